@@ -1,0 +1,24 @@
+// run_end.h - the two ways a run stops from deep inside: ENDRUN and REPORTERROR.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace flexfit::textio {
+
+// Thrown by ENDRUN and REPORTERROR after every connection is closed and its output complete.
+// Only the program entry catches it; it then returns exit status 0. Unwinding instead of
+// calling exit() lets tests and fuzzers run the whole program in-process.
+struct RunEnded {};
+
+// Writes the text (if any) to the screen followed by CR LF, closes all connections, and ends
+// the run. Does not return.
+[[noreturn]] void ENDRUN(std::optional<std::string_view> text);
+
+// Writes the report line "*ERR* <code> <message>" (the message names the fault of the code,
+// with the detail filled in where the code has one), closes all connections, and ends the
+// run. Does not return. Codes: IO-07, IO-09, IO-11, KO-02, KO-06, LI-01, LI-03, LI-04,
+// EX-01, EX-02.
+[[noreturn]] void REPORTERROR(std::string_view code, std::string_view detail = {});
+
+}  // namespace flexfit::textio
