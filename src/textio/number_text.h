@@ -1,0 +1,20 @@
+// number_text.h - the texts of doubles in free-form records and in fixed-point fields.
+#pragma once
+
+#include <span>
+
+namespace flexfit::textio {
+
+// Writes the free-form text of `value` into `out` (at least 24 chars) and returns its length
+// (at most 24). Fixed form (sign, integer part, period, 15 decimals) for zero, subnormals and
+// 2^-11 <= |v| < 10^7; otherwise exponent form d.dddddddddddddddD+eee. At most 16 significant
+// digits, correctly rounded (halfway to even), later positions 0. No minus sign on a value
+// that rounds to zero; inf and nan (with a minus when the sign bit is set).
+int free_number_text(double value, std::span<char> out);
+
+// Fills `field` (its size is the width w) with `value` rounded to `decimals` decimals (at most
+// 16 significant digits, halfway to even), right-aligned; a 0 before the period of a value
+// below 1 only when there is room; w asterisks when the text does not fit.
+void fixed_field_text(double value, int decimals, std::span<char> field);
+
+}  // namespace flexfit::textio
