@@ -1,7 +1,13 @@
 // smooth.h - SMOOTH, the only entry into the smoothing spline fit.
 #pragma once
 
+#include <cmath>
 #include <span>
+
+#include "smoother/penal_band.h"
+#include "smoother/rough_band.h"
+#include "smoother/smooth_fit.h"
+#include "smoother/spar_search.h"
 
 namespace flexfit::smoother {
 
@@ -36,6 +42,60 @@ constexpr int smooth_work_size(int n, int norder) {
 template <class T>
 void SMOOTH(int n, int nvar, int norder, std::span<const T> x, std::span<const T> w,
             std::span<const T> y, std::span<T> fitted, std::span<T> leverages, T& gcv, T& cv, T& df,
-            T& spar, T largest_df, std::span<T> work, int method, int reuse, int& ier);
+            T& spar, T largest_df, std::span<T> work, int method, int reuse, int& ier) {
+  const int m = norder;
+  // Validation, in this order.
+  if (n <= 2 * m + 1) {
+    ier = 1;
+    return;
+  }
+  if (m < 2 || m > 10) {
+    ier = 2;
+    return;
+  }
+  if (nvar < 1) {
+    ier = 3;
+    return;
+  }
+  if (spar < 0) {
+    ier = 4;
+    return;
+  }
+  // One pass to the end: the highest-numbered offending point decides, and at one point the
+  // order test (5) comes after the weight test (6).
+  const T range = x[n - 1] - x[0];
+  const T mean_gap = range / static_cast<T>(n - 1);
+  const T spacing_tol = range * T(1.0000000116860974e-7);  // 1e-7 in single precision
+  bool equal_spacing = true;
+  for (int i = 1; i <= n; ++i) {
+    if (w[i - 1] <= 0) ier = 6;
+    if (i >= 2 && equal_spacing && std::abs(x[i - 1] - x[i - 2] - mean_gap) > spacing_tol)
+      equal_spacing = false;
+    if (i >= m && x[i - 1] <= x[i - m]) ier = 5;
+  }
+  if (ier != 0) return;
+
+  if (reuse == 0) {
+    ROUGHBAND<T>(n, n - m, m, x, work, equal_spacing);
+    PENALBAND<T>(n, m, x, w, work, equal_spacing);
+  }
+  if (method == 1) {
+    SMOOTHFIT<T>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, spar, work, ier);
+  } else {
+    SPARSEARCH<T>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, spar, method, work,
+                  T(kSearchTolerance), ier);
+  }
+  // DF cap: a second search aimed at the largest DF allowed, started from the first's SPAR.
+  if (ier == 0 && (method == 3 || method == 4) && df > largest_df) {
+    df = largest_df;
+    SPARSEARCH<T>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, spar, 2, work,
+                  T(kSearchTolerance), ier);
+  }
+}
+
+extern template void SMOOTH<double>(int, int, int, std::span<const double>, std::span<const double>,
+                                    std::span<const double>, std::span<double>, std::span<double>,
+                                    double&, double&, double&, double&, double, std::span<double>,
+                                    int, int, int&);
 
 }  // namespace flexfit::smoother

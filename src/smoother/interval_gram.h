@@ -1,0 +1,47 @@
+// interval_gram.h - INTERVALGRAM: products of the B-splines over one knot interval.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "smoother/gauss_nodes.h"
+#include "smoother/local_basis.h"
+
+namespace flexfit::smoother {
+
+// INTERVALGRAM: block(1..m(m+1)/2) = the integrals over [x(i), x(i + 1)] of N_k * N_(k-e) for
+// k = i - r + 1 (r = 1..m) and lag e = 0..m - r, packed r by r with s = m - r down to 0
+// (e = m - r - s). Knots beyond the data repeat x(1) or x(n). m-point Gauss-Legendre is exact
+// for these products. code = 0, or 1 (block untouched) when i < 1 or i >= n. m <= 10.
+template <class T>
+void INTERVALGRAM(int n, std::span<const T> x, int i, int m, std::span<T> block, int& code) {
+  code = 0;
+  if (i < 1 || i >= n) {
+    code = 1;
+    return;
+  }
+  std::array<T, 10> nodes{};
+  std::array<T, 10> weights{};
+  GAUSSNODES<T>(m, x[i - 1], x[i], nodes, weights);
+  for (int k = 0; k < m * (m + 1) / 2; ++k) block[k] = 0;
+  // t(m - l) and t(m + 1 + l), counted from 1.
+  std::array<T, 20> t{};
+  for (int l = 0; l <= m - 1; ++l) {
+    t[m - l - 1] = x[std::max(i - l, 1) - 1];
+    t[m + l] = x[std::min(i + 1 + l, n) - 1];
+  }
+  std::array<T, 10> b{};
+  for (int q = 0; q < m; ++q) {
+    LOCALBASIS<T>(std::span<const T>(t.data(), 2 * m), m, nodes[q], b);
+    int idx = 0;
+    for (int r = 1; r <= m; ++r) {
+      for (int s = m - r; s >= 0; --s) {
+        block[idx] = block[idx] + weights[q] * b[m - r] * b[s];
+        ++idx;
+      }
+    }
+  }
+}
+
+}  // namespace flexfit::smoother
