@@ -29,7 +29,9 @@ double checked_exp(double x) {
   return std::exp(x);
 }
 
-double cosine(double x) { return std::cos(x); }
+double cosine(double x) {
+  return std::cos(x);
+}
 
 double checked_pow(double x, double y) {
   if (std::isnan(x) || std::isnan(y)) return std::nan("");
@@ -52,6 +54,8 @@ double nearest_whole(double x) {
   return -std::floor(0.5 - x);
 }
 
-double truncate_whole(double x) { return std::trunc(x); }
+double truncate_whole(double x) {
+  return std::trunc(x);
+}
 
 }  // namespace flexfit::textio

@@ -1,27 +1,77 @@
-// run_end.cpp - ENDRUN and REPORTERROR (first cut: the screen only, no connections yet).
+// run_end.cpp - ENDRUN and REPORTERROR: the last line of a run, then every connection closed.
 #include "textio/run_end.h"
 
-#include <cstdio>
-#include <string>
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "textio/connections.h"
+#include "textio/connections_internal.h"
 
 namespace flexfit::textio {
 
-[[noreturn]] void ENDRUN(std::optional<std::string_view> text) {
-  if (text) {
-    std::string line(*text);
-    line += "\r\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
+namespace {
+
+struct CodeMessage {
+  std::string_view code;
+  std::string_view message;
+};
+
+// One sentence per report code; IO-09 is followed by its detail.
+constexpr CodeMessage kMessages[] = {
+    {"IO-07", "Invalid character in numeric input"},
+    {"IO-11", "Input of the wrong type for a numeric item"},
+    {"KO-06", "Integer input outside the 32-bit range"},
+    {"IO-09", "File input/output failed"},
+    {"LI-03", "Square root of a negative number"},
+    {"LI-01", "Logarithm of a negative number"},
+    {"LI-04", "Logarithm of zero"},
+    {"KO-02", "Result beyond the range of doubles"},
+    {"EX-01", "Zero raised to an exponent that is not positive"},
+    {"EX-02", "Negative number raised to an exponent that is not a whole number"},
+};
+
+std::string_view message_of(std::string_view code) {
+  for (const CodeMessage& m : kMessages) {
+    if (m.code == code) return m.message;
   }
-  std::fflush(stdout);
+  return "Run-time error";
+}
+
+// Appends `part` to the line, as far as it has room.
+void append(std::array<char, kLineLength>& line, std::size_t& n, std::string_view part) {
+  std::size_t k = std::min(part.size(), line.size() - n);
+  std::memcpy(line.data() + n, part.data(), k);
+  n += k;
+}
+
+[[noreturn]] void finish_run() {
+  detail::close_all_connections();
   throw RunEnded{};
 }
 
-[[noreturn]] void REPORTERROR(std::string_view code, std::string_view detail) {
-  std::string line = "*ERR* ";
-  line += code;
-  line += ' ';
-  line += detail.empty() ? std::string_view("run-time error") : detail;
-  ENDRUN(line);
+}  // namespace
+
+[[noreturn]] void ENDRUN(std::optional<std::string_view> text) {
+  detail::begin_run_end();
+  if (text) PUTLINE(kScreen, *text);
+  finish_run();
+}
+
+[[noreturn]] void REPORTERROR(std::string_view code, std::string_view what) {
+  detail::begin_run_end();
+  std::array<char, kLineLength> line;
+  std::size_t n = 0;
+  append(line, n, "*ERR* ");
+  append(line, n, code);
+  append(line, n, " ");
+  append(line, n, message_of(code));
+  if (!what.empty()) {
+    append(line, n, ": ");
+    append(line, n, what);
+  }
+  PUTLINE(kScreen, std::string_view(line.data(), n));
+  finish_run();
 }
 
 }  // namespace flexfit::textio

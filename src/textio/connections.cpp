@@ -1,0 +1,362 @@
+// connections.cpp - lines from and to the keyboard, the screen and the numbered file connections.
+#include "textio/connections.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "textio/connections_internal.h"
+#include "textio/in_process.h"
+#include "textio/run_end.h"
+
+extern char** environ;
+
+namespace flexfit::textio {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr int kBufferSize = 4096;
+constexpr int kNameCapacity = 4096;
+
+// Bytes read from a file descriptor (or the in-process keyboard) but not yet used.
+struct ReadBuffer {
+  std::array<char, kBufferSize> bytes{};
+  int pos = 0;
+  int len = 0;
+};
+
+// One place lines come from or go to. The keyboard and the screen are always "open".
+struct Connection {
+  bool connected = false;  // numbered connections: OPENFILE was called
+  bool open = false;       // the file itself is open (fd valid)
+  bool regular = false;    // a regular file, so it can be cut after each record
+  int fd = -1;
+  std::array<char, kNameCapacity + 1> name{};  // NUL-terminated resolved name
+  ReadBuffer in;
+  bool eof = false;       // end of file has been reported
+  bool eof_next = false;  // a byte 26 ended the last line: the next read is end of file
+};
+
+constexpr int kUnitCount = 5;
+
+struct TextLayerState {
+  std::array<Connection, kUnitCount> units;
+  // In-process keyboard and screen.
+  bool keyboard_from_bytes = false;
+  std::string keyboard_bytes;
+  std::size_t keyboard_pos = 0;
+  std::string* screen_sink = nullptr;
+  int writes_until_fault = 0;  // 0: no fault injected
+  bool ending = false;         // the run is ending: screen failures are ignored
+};
+
+TextLayerState& state() {
+  static TextLayerState s;
+  return s;
+}
+
+Connection* connection_of(Unit unit) {
+  int u = static_cast<int>(unit);
+  if (u < 0 || u >= kUnitCount || u == kScreen) return nullptr;
+  if (u != kKeyboard && u != kDataFile && u != kResultsFile) return nullptr;
+  return &state().units[u];
+}
+
+[[noreturn]] void report_system_failure(int err) {
+  REPORTERROR("IO-09", std::strerror(err));
+}
+
+void open_now(Connection& c) {
+  int fd = ::open(c.name.data(), O_RDWR | O_CREAT, 0666);
+  if (fd < 0) report_system_failure(errno);
+  struct stat st {};
+  c.regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  c.fd = fd;
+  c.open = true;
+}
+
+// A numbered connection used before OPENFILE is a programming error of the caller; the
+// system's words for it are "bad file descriptor".
+void ensure_open(Unit unit, Connection& c) {
+  if (unit == kKeyboard || c.open) return;
+  if (!c.connected) report_system_failure(EBADF);
+  open_now(c);
+}
+
+bool is_console(Unit unit) {
+  return unit == kKeyboard && !state().keyboard_from_bytes && ::isatty(STDIN_FILENO) == 1;
+}
+
+// Refills the buffer; returns false at the end of the input.
+bool refill(Unit unit, Connection& c) {
+  TextLayerState& s = state();
+  c.in.pos = 0;
+  c.in.len = 0;
+  if (unit == kKeyboard && s.keyboard_from_bytes) {
+    std::size_t left = s.keyboard_bytes.size() - s.keyboard_pos;
+    std::size_t n = std::min<std::size_t>(left, kBufferSize);
+    std::memcpy(c.in.bytes.data(), s.keyboard_bytes.data() + s.keyboard_pos, n);
+    s.keyboard_pos += n;
+    c.in.len = static_cast<int>(n);
+    return n > 0;
+  }
+  int fd = unit == kKeyboard ? STDIN_FILENO : c.fd;
+  for (;;) {
+    ssize_t n = ::read(fd, c.in.bytes.data(), kBufferSize);
+    if (n > 0) {
+      c.in.len = static_cast<int>(n);
+      return true;
+    }
+    if (n == 0) return false;
+    if (errno != EINTR) report_system_failure(errno);
+  }
+}
+
+// Next byte of the input, or -1 at its end.
+int next_byte(Unit unit, Connection& c) {
+  if (c.in.pos == c.in.len && !refill(unit, c)) return -1;
+  return static_cast<unsigned char>(c.in.bytes[c.in.pos++]);
+}
+
+// Drops bytes up to and including the next LF (or to the end of the input).
+void skip_to_line_end(Unit unit, Connection& c) {
+  for (int b = next_byte(unit, c); b >= 0 && b != '\n'; b = next_byte(unit, c)) {
+  }
+}
+
+bool end_of_file(Connection& c, Line& line) {
+  c.eof = true;
+  line.length = 0;
+  return false;
+}
+
+// Writes all of `bytes` to `fd` (or the screen sink); false when the system wrote it only
+// in part. Counts writes for the fault injection.
+bool write_all(int fd, std::string_view bytes, bool to_screen, int& err) {
+  TextLayerState& s = state();
+  bool fault = s.writes_until_fault > 0 && --s.writes_until_fault == 0;
+  if (fault) bytes = bytes.substr(0, bytes.size() / 2);
+  if (to_screen && s.screen_sink != nullptr) {
+    s.screen_sink->append(bytes);
+  } else {
+    while (!bytes.empty()) {
+      ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        err = n < 0 ? errno : ENOSPC;
+        return false;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  if (fault) err = ENOSPC;
+  return !fault;
+}
+
+[[noreturn]] void report_write_failure(int err) {
+  if (err == ENOSPC || err == EDQUOT || err == EFBIG) REPORTERROR("IO-09", "disk full");
+  report_system_failure(err);
+}
+
+void release(Connection& c) {
+  if (c.open) ::close(c.fd);
+  c = Connection{};
+}
+
+std::string_view trim_blanks(std::string_view s) {
+  std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  std::size_t last = s.find_last_not_of(' ');
+  return s.substr(first, last - first + 1);
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The value of the environment variable named `name` without regard to case; a variable
+// whose name matches exactly wins over one that differs only in case.
+const char* environment_value(std::string_view name) {
+  if (name.empty()) return nullptr;
+  const char* found = nullptr;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const char* eq = std::strchr(*entry, '=');
+    if (eq == nullptr) continue;
+    std::string_view var(*entry, static_cast<std::size_t>(eq - *entry));
+    if (var == name) return eq + 1;
+    if (found == nullptr && equal_ignoring_case(var, name)) found = eq + 1;
+  }
+  return found;
+}
+
+}  // namespace
+
+bool GETLINE(Unit source, Line& line) {
+  line.length = 0;
+  Connection* cp = connection_of(source);
+  if (cp == nullptr) report_system_failure(EBADF);
+  Connection& c = *cp;
+  if (c.eof) return end_of_file(c, line);
+  if (c.eof_next) return end_of_file(c, line);
+  ensure_open(source, c);
+  const bool console = is_console(source);
+
+  int n = 0;
+  bool seen_any = false;  // any byte of this line, kept or dropped
+  bool cr_last = false;   // the previous byte was a CR that is the last kept character
+  for (;;) {
+    int b = next_byte(source, c);
+    if (b < 0) {
+      if (!seen_any) return end_of_file(c, line);
+      break;  // a last line without a line end
+    }
+    if (b == '\n') {
+      if (cr_last) --n;
+      break;
+    }
+    if (b == kCtrlZ) {
+      if (console) {
+        skip_to_line_end(source, c);
+        return end_of_file(c, line);
+      }
+      if (!seen_any) return end_of_file(c, line);
+      c.eof_next = true;
+      break;
+    }
+    seen_any = true;
+    cr_last = false;
+    if (n < kLineLength) {
+      line.chars[n++] = static_cast<char>(b);
+      cr_last = b == '\r';
+    }
+  }
+  line.length = n;
+  return true;
+}
+
+void PUTLINE(Unit destination, std::string_view chars) {
+  std::array<char, kLineLength + 2> record;
+  std::size_t n = std::min<std::size_t>(chars.size(), kLineLength);
+  std::memcpy(record.data(), chars.data(), n);
+  record[n] = '\r';
+  record[n + 1] = '\n';
+  std::string_view bytes(record.data(), n + 2);
+  int err = 0;
+  if (destination == kScreen) {
+    std::fflush(stdout);  // anything the process printed by other means comes first
+    if (!write_all(STDOUT_FILENO, bytes, true, err) && !state().ending) report_write_failure(err);
+    return;
+  }
+  Connection* cp = connection_of(destination);
+  if (cp == nullptr || destination == kKeyboard) report_system_failure(EBADF);
+  Connection& c = *cp;
+  ensure_open(destination, c);
+  if (c.in.pos < c.in.len) {
+    // Bytes read ahead but not used: write where the reading stopped.
+    ::lseek(c.fd, -static_cast<off_t>(c.in.len - c.in.pos), SEEK_CUR);
+  }
+  c.in = ReadBuffer{};
+  if (!write_all(c.fd, bytes, false, err)) report_write_failure(err);
+  if (c.regular) {
+    off_t here = ::lseek(c.fd, 0, SEEK_CUR);
+    if (here < 0 || ::ftruncate(c.fd, here) != 0) report_system_failure(errno);
+  }
+}
+
+void OPENFILE(Unit connection, std::string_view name_field) {
+  Connection* cp = connection_of(connection);
+  if (cp == nullptr || connection == kKeyboard) report_system_failure(EBADF);
+  Connection& c = *cp;
+  release(c);
+  std::string_view name = trim_blanks(name_field);
+  const char* value = environment_value(name);
+  std::string_view resolved = value != nullptr ? std::string_view(value) : name;
+  if (resolved.size() > kNameCapacity) report_system_failure(ENAMETOOLONG);
+  std::memcpy(c.name.data(), resolved.data(), resolved.size());
+  c.name[resolved.size()] = '\0';
+  c.connected = true;
+}
+
+void CLOSEFILE(Unit connection) {
+  Connection* cp = connection_of(connection);
+  if (cp == nullptr || connection == kKeyboard) return;
+  release(*cp);
+}
+
+void PAUSE(std::string_view text) {
+  detail::write_screen(text);
+  Connection& k = state().units[kKeyboard];
+  if (k.eof || k.eof_next) return;
+  if (next_byte(kKeyboard, k) < 0) {
+    k.eof = true;  // the input has ended: go on as if RETURN was pressed
+    return;
+  }
+  --k.in.pos;
+  skip_to_line_end(kKeyboard, k);
+}
+
+namespace detail {
+
+void write_screen(std::string_view chars) {
+  std::fflush(stdout);
+  int err = 0;
+  if (!write_all(STDOUT_FILENO, chars, true, err) && !state().ending) report_write_failure(err);
+}
+
+void begin_run_end() {
+  state().ending = true;
+}
+
+void close_all_connections() {
+  TextLayerState& s = state();
+  std::fflush(stdout);
+  release(s.units[kDataFile]);
+  release(s.units[kResultsFile]);
+  s.ending = false;
+}
+
+}  // namespace detail
+
+void reset_text_layer() {
+  TextLayerState& s = state();
+  for (Connection& c : s.units) release(c);
+  s.keyboard_from_bytes = false;
+  s.keyboard_bytes.clear();
+  s.keyboard_pos = 0;
+  s.screen_sink = nullptr;
+  s.writes_until_fault = 0;
+  s.ending = false;
+}
+
+void use_keyboard_bytes(std::string_view bytes) {
+  TextLayerState& s = state();
+  s.keyboard_from_bytes = true;
+  s.keyboard_bytes.assign(bytes);
+  s.keyboard_pos = 0;
+  s.units[kKeyboard] = Connection{};
+}
+
+void capture_screen(std::string* sink) {
+  state().screen_sink = sink;
+}
+
+void fail_nth_write(int n) {
+  state().writes_until_fault = std::max(n, 0);
+}
+
+}  // namespace flexfit::textio
