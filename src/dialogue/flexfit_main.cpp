@@ -1,13 +1,16 @@
 // flexfit_main.cpp - the program entry as a function.
 #include "dialogue/flexfit_main.h"
 
+#include "dialogue/dialogue.h"
+#include "dialogue/program_state.h"
 #include "textio/run_end.h"
 
 namespace flexfit::dialogue {
 
 int flexfit_main() {
+  reset_program_state();
   try {
-    textio::ENDRUN(std::nullopt);
+    run_dialogue(program_state());
   } catch (const textio::RunEnded&) {
   }
   return 0;

@@ -1,4 +1,6 @@
 // main.cpp - the flexfit program.
 #include "dialogue/flexfit_main.h"
 
-int main() { return flexfit::dialogue::flexfit_main(); }
+int main() {
+  return flexfit::dialogue::flexfit_main();
+}

@@ -1,0 +1,13 @@
+// smoother_messages.h - the line the dialogue writes for each error code of the smoother.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace flexfit::dialogue {
+
+// The message for smoother error code `ier`: codes 1..6 name the refused request, every
+// negative code a singular system; 0 and unlisted positive codes have no line.
+std::optional<std::string_view> smoother_message(int ier);
+
+}  // namespace flexfit::dialogue

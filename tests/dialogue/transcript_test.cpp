@@ -1,0 +1,189 @@
+// transcript_test.cpp - runs the built flexfit on every case under tests/transcripts/ and
+// compares the screen and the files it leaves behind, byte for byte.
+//
+// A case is a folder holding:
+//   stdin.txt        the keyboard bytes;
+//   files/           optional: files copied into the fresh working folder before the run;
+//   links            optional: lines "NAME TARGET", each a symbolic link NAME -> TARGET made there;
+//   env              optional: lines "NAME=VALUE" added to the environment; @DIR@ in a value
+//                    stands for the working folder;
+//   expected/screen.txt  the exact standard output;
+//   expected/files/  the exact files expected afterwards.
+// After the run the working folder must hold exactly the files of files/ and expected/files/:
+// those in expected/files/ with the expected bytes, the others unchanged.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> read_lines(const fs::path& p) {
+  std::vector<std::string> lines;
+  if (!fs::exists(p)) return lines;
+  std::ifstream in(p);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// Regular files (not links) directly in dir, by name.
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.is_symlink() || !e.is_regular_file()) continue;
+    out[e.path().filename().string()] = read_bytes(e.path());
+  }
+  return out;
+}
+
+// Describes the first difference between two byte strings by line, with CR and LF made visible.
+std::string first_difference(const std::string& want, const std::string& got) {
+  auto visible = [](std::string s) {
+    std::string r;
+    for (char c : s) {
+      if (c == '\r')
+        r += "\\r";
+      else if (c == '\n')
+        r += "\\n";
+      else
+        r += c;
+    }
+    return r;
+  };
+  size_t i = 0;
+  while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+  size_t line_start = want.rfind('\n', i == 0 ? 0 : i - 1);
+  line_start = line_start == std::string::npos ? 0 : line_start + 1;
+  int line_no = static_cast<int>(std::count(want.begin(), want.begin() + line_start, '\n')) + 1;
+  auto piece = [&](const std::string& s) {
+    if (line_start >= s.size()) return std::string("<end>");
+    size_t end = s.find('\n', line_start);
+    return visible(
+        s.substr(line_start, end == std::string::npos ? std::string::npos : end - line_start + 1));
+  };
+  std::ostringstream m;
+  m << "first difference at byte " << i << ", line " << line_no << "\n  expected: [" << piece(want)
+    << "]\n  actual:   [" << piece(got) << "]";
+  return m.str();
+}
+
+struct RunResult {
+  int status = -1;
+  std::string screen;
+};
+
+RunResult run_flexfit(const fs::path& case_dir, const fs::path& work, const fs::path& screen) {
+  std::vector<std::string> env_lines = read_lines(case_dir / "env");
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open((case_dir / "stdin.txt").c_str(), O_RDONLY);
+    int out = open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || chdir(work.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    for (std::string line : env_lines) {
+      size_t eq = line.find('=');
+      std::string name = line.substr(0, eq), value = line.substr(eq + 1);
+      for (size_t at; (at = value.find("@DIR@")) != std::string::npos;) {
+        value.replace(at, 5, work.string());
+      }
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+    alarm(60);  // a dialogue that waits for input it never gets must not hang the suite
+    execl(FLEXFIT_BINARY, FLEXFIT_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  RunResult r;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  r.screen = read_bytes(screen);
+  return r;
+}
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(FLEXFIT_TRANSCRIPTS_DIR)) {
+    if (e.is_directory() && fs::exists(e.path() / "stdin.txt")) {
+      names.push_back(e.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Transcript : public testing::TestWithParam<std::string> {};
+
+TEST_P(Transcript, ScreenAndFilesMatch) {
+  const fs::path case_dir = fs::path(FLEXFIT_TRANSCRIPTS_DIR) / GetParam();
+  char tmpl[] = "/tmp/flexfit-transcript-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path root = tmpl;
+  const fs::path work = root / "work";
+  fs::create_directory(work);
+
+  const auto given = files_in(case_dir / "files");
+  for (const auto& [name, bytes] : given) {
+    std::ofstream(work / name, std::ios::binary) << bytes;
+  }
+  for (const std::string& line : read_lines(case_dir / "links")) {
+    std::istringstream fields(line);
+    std::string name, target;
+    fields >> name >> target;
+    ASSERT_EQ(symlink(target.c_str(), (work / name).c_str()), 0) << line;
+  }
+
+  const RunResult r = run_flexfit(case_dir, work, root / "screen.out");
+  EXPECT_EQ(r.status, 0);
+  const std::string want_screen = read_bytes(case_dir / "expected" / "screen.txt");
+  EXPECT_TRUE(r.screen == want_screen) << "screen: " << first_difference(want_screen, r.screen);
+
+  const auto expected = files_in(case_dir / "expected" / "files");
+  const auto actual = files_in(work);
+  for (const auto& [name, bytes] : actual) {
+    auto e = expected.find(name);
+    if (e != expected.end()) {
+      EXPECT_TRUE(bytes == e->second) << name << ": " << first_difference(e->second, bytes);
+    } else if (auto g = given.find(name); g != given.end()) {
+      EXPECT_TRUE(bytes == g->second) << name << " was changed";
+    } else {
+      ADD_FAILURE() << "unexpected file " << name;
+    }
+  }
+  for (const auto& [name, bytes] : expected) {
+    EXPECT_TRUE(actual.count(name)) << "missing file " << name;
+  }
+  if (!HasFailure()) fs::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Transcript, testing::ValuesIn(case_names()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string n = info.param;
+                           std::replace_if(
+                               n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
+                           return n;
+                         });
+
+}  // namespace
