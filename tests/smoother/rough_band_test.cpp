@@ -1,0 +1,84 @@
+// rough_band_test.cpp - ROUGHBAND: closed forms, the dense Gram matrix, equal spacing.
+#include "smoother/rough_band.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "reference_spline.h"
+#include "smoother/smooth.h"
+
+namespace flexfit::smoother {
+namespace {
+
+double entry(const std::vector<double>& work, int p, int i, int c) {
+  return work[(c - 1) * p + (i - 1)];
+}
+
+std::vector<double> rough(const std::vector<double>& x, int m, bool equal) {
+  const int n = static_cast<int>(x.size());
+  std::vector<double> work(smooth_work_size(n, m), -99.0);
+  ROUGHBAND<double>(n, n - m, m, x, work, equal);
+  return work;
+}
+
+TEST(RoughBand, EqualGapsGiveTheClosedFormsForOrdersTwoAndThree) {
+  const double h = 0.25;
+  const int n = 12;
+  std::vector<double> x(n);
+  for (int i = 0; i < n; ++i) x[i] = 1.0 + h * i;
+  struct Case {
+    int m;
+    std::vector<double> bands;  // diagonal, then sub-diagonals
+  } cases[] = {{2, {2 * h / 3, h / 6}}, {3, {11 * h / 20, 13 * h / 60, h / 120}}};
+  for (const Case& c : cases) {
+    for (bool equal : {true, false}) {
+      const int p = n - c.m;
+      const std::vector<double> work = rough(x, c.m, equal);
+      for (int i = 1; i <= p; ++i) {
+        for (int col = 1; col <= c.m; ++col) {
+          const double expect = i - col + 1 >= 1 ? c.bands[col - 1] : 0.0;
+          EXPECT_NEAR(entry(work, p, i, col), expect, 1e-15)
+              << "m=" << c.m << " equal=" << equal << " (" << i << "," << col << ")";
+        }
+      }
+    }
+  }
+}
+
+TEST(RoughBand, MatchesTheDenseGramMatrixOnUnequalGaps) {
+  for (int m = 2; m <= 10; ++m) {
+    const int n = 2 * m + 5;
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i) x[i] = 0.5 * i + 0.2 * std::sin(2.3 * i) + 0.05 * i * i;
+    const int p = n - m;
+    const std::vector<double> work = rough(x, m, false);
+    const reference::Dense r = reference::gram(x, m);
+    for (int i = 1; i <= p; ++i) {
+      for (int col = 1; col <= m; ++col) {
+        const double expect = i - col + 1 >= 1 ? static_cast<double>(r(i - 1, i - col)) : 0.0;
+        EXPECT_NEAR(entry(work, p, i, col), expect, 1e-14 * std::max(1.0, std::abs(expect)))
+            << "m=" << m << " (" << i << "," << col << ")";
+      }
+      // Beyond m - 1 sub-diagonals the Gram matrix is 0: the supports do not overlap.
+      for (int l = 0; l < i - m; ++l) EXPECT_EQ(r(i - 1, l), 0.0L);
+    }
+  }
+}
+
+TEST(RoughBand, EqualSpacingShortcutAgreesWithTheGeneralPath) {
+  for (int m = 2; m <= 10; ++m) {
+    const int n = 2 * m + 6;
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i) x[i] = -3.0 + 0.7 * i;
+    const std::vector<double> a = rough(x, m, true), b = rough(x, m, false);
+    const int size = (n - m) * m;
+    for (int k = 0; k < size; ++k) EXPECT_NEAR(a[k], b[k], 1e-14) << "m=" << m << " k=" << k;
+    EXPECT_EQ(a[size], -99.0);  // nothing written beyond the roughness band
+  }
+}
+
+}  // namespace
+}  // namespace flexfit::smoother
