@@ -8,9 +8,9 @@ namespace flexfit::derivatives {
 
 void BSPLVALUES(std::span<const double> t, int k, double x, int left, std::span<double> b) {
   // dr[j-1] = t(left + j) - x and dl[j-1] = x - t(left + 1 - j) in the 1-based numbering,
-  // where 1-based left is this left + 1.
-  std::array<double, kMaxSplineOrder> dr{};
-  std::array<double, kMaxSplineOrder> dl{};
+  // where 1-based left is this left + 1. Not cleared: each element is written before it is read.
+  std::array<double, kMaxSplineOrder> dr;
+  std::array<double, kMaxSplineOrder> dl;
   const auto knot = [&](int i) { return t[static_cast<std::size_t>(i)]; };
   b[0] = 1.0;
   // Raise the order one step at a time: after step j, b[0..j] are the order-(j+1) values.

@@ -21,10 +21,11 @@ double SPLVALUE(std::span<const double> t, std::span<const double> bcoef, int n,
   FINDINTERVAL(t, n + k, x, left, mflag);
   const int i = std::clamp(left + 1, k, n);
 
-  // Step 2. a[q-1], dm[j-1], dp[j-1] hold a(q), dm(j), dp(j).
-  std::array<double, kMaxSplineOrder> a{};
-  std::array<double, kMaxSplineOrder> dm{};
-  std::array<double, kMaxSplineOrder> dp{};
+  // Step 2. a[q-1], dm[j-1], dp[j-1] hold a(q), dm(j), dp(j). Left uninitialised on purpose:
+  // every element read is written first, and clearing them cost more than the evaluation.
+  std::array<double, kMaxSplineOrder> a;
+  std::array<double, kMaxSplineOrder> dm;
+  std::array<double, kMaxSplineOrder> dp;
   for (int j = 1; j <= k; ++j) a[j - 1] = bcoef[static_cast<std::size_t>(i - k + j - 1)];
   for (int j = 1; j <= k - 1; ++j) {
     dm[j - 1] = x - T(i + 1 - j);
