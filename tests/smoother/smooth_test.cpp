@@ -1,0 +1,203 @@
+// smooth_test.cpp - SMOOTH: validation and its codes, the equal-spacing indicator, re-use,
+// the singular system, the DF cap, and outputs that belong to one fit.
+#include "smoother/smooth.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "smooth_fixture.h"
+
+namespace flexfit::smoother {
+namespace {
+
+using testing::Call;
+using testing::Data;
+using testing::kUnset;
+using testing::noisy_data;
+using testing::Result;
+using testing::run;
+
+void expect_untouched(const Result& r, double spar_in, double df_in) {
+  for (double v : r.fitted) EXPECT_EQ(v, kUnset);
+  for (double v : r.leverages) EXPECT_EQ(v, kUnset);
+  EXPECT_EQ(r.gcv, kUnset);
+  EXPECT_EQ(r.cv, kUnset);
+  EXPECT_EQ(r.df, df_in);
+  EXPECT_EQ(r.spar, spar_in);
+}
+
+TEST(SmoothValidation, CodesComeInTheirOrderAndNothingIsWritten) {
+  struct Case {
+    const char* what;
+    int n, norder, nvar, method;
+    double spar;
+    int zero_w, dup_x;  // 1-based point with W = 0 / with x(i) = x(i - 1); 0: none
+    int ier_in, code;
+  } cases[] = {
+      {"n = 2m+1 refused", 5, 2, 1, 1, 1.0, 0, 0, 0, 1},
+      {"n = 2m+2 accepted", 6, 2, 1, 1, 1.0, 0, 0, 0, 0},
+      {"n checked before NORDER", 5, 11, 1, 1, 1.0, 0, 0, 0, 1},
+      {"NORDER 1", 30, 1, 1, 1, 1.0, 0, 0, 0, 2},
+      {"NORDER 11", 30, 11, 1, 1, 1.0, 0, 0, 0, 2},
+      {"NORDER 10 accepted", 22, 10, 1, 1, 1.0, 0, 0, 0, 0},
+      {"NVAR 0", 20, 2, 0, 1, 1.0, 0, 0, 0, 3},
+      {"NVAR before SPAR", 20, 2, 0, 1, -1.0, 0, 0, 0, 3},
+      {"SPAR < 0 with method 3", 20, 2, 1, 3, -1.0, 0, 0, 0, 4},
+      {"SPAR before the pass", 20, 2, 1, 1, -1.0, 3, 7, 0, 4},
+      {"W(3) = 0 then x(7) = x(6): later point", 20, 2, 1, 1, 1.0, 3, 7, 0, 5},
+      {"W(7) = 0 and x(7) = x(6): order test last", 20, 2, 1, 1, 1.0, 7, 7, 0, 5},
+      {"x(7) = x(6) then W(9) = 0: later point", 20, 2, 1, 1, 1.0, 9, 7, 0, 6},
+      {"W(20) = 0", 20, 2, 1, 3, 0.0, 20, 0, 0, 6},
+      {"code passed in comes back", 20, 2, 1, 1, 1.0, 0, 0, 42, 42},
+      {"code passed in is overwritten", 20, 2, 1, 1, 1.0, 4, 0, 42, 6},
+      // NORDER 3 asks only x(i) > x(i - 2): one repeated value passes the order test.
+      {"NORDER 3 tolerates one tie", 20, 3, 1, 1, 1.0, 0, 7, 42, 42},
+  };
+  for (const Case& c : cases) {
+    Data d = noisy_data(c.n);
+    if (c.zero_w) d.w[c.zero_w - 1] = 0.0;
+    if (c.dup_x) d.x[c.dup_x - 1] = d.x[c.dup_x - 2];
+    Call call;
+    call.norder = c.norder, call.nvar = c.nvar, call.method = c.method, call.spar = c.spar;
+    call.ier = c.ier_in;
+    const int size = smooth_work_size(c.n, c.norder);
+    std::vector<double> work(size > 0 ? size : 1, 0.0);
+    Result r;
+    if (c.nvar >= 1) {
+      r = run(d, call, &work);
+    } else {  // NVAR 0: the wrapper's arrays for one column are more than enough
+      call.nvar = 1;
+      Data copy = d;
+      r.fitted.assign(c.n, kUnset), r.leverages.assign(c.n, kUnset);
+      r.spar = c.spar, r.df = kUnset, r.ier = c.ier_in;
+      SMOOTH<double>(c.n, 0, c.norder, copy.x, copy.w, copy.y, r.fitted, r.leverages, r.gcv, r.cv,
+                     r.df, r.spar, c.n, work, 1, 0, r.ier);
+    }
+    EXPECT_EQ(r.ier, c.code) << c.what;
+    if (c.code != 0) {
+      SCOPED_TRACE(c.what);
+      expect_untouched(r, c.spar, kUnset);
+      for (double v : work) ASSERT_EQ(v, 0.0);  // no band was built
+    }
+  }
+}
+
+// The roughness band for NORDER 2 shows whether the indicator was set: with it every row
+// repeats the first gaps exactly.
+TEST(SmoothValidation, EqualSpacingIndicatorToleratesOneTenMillionthOfTheRange) {
+  struct Case {
+    double third;
+    bool equal;
+  } cases[] = {{2 + 1e-8, true}, {2 + 1e-5, false}};
+  for (const Case& c : cases) {
+    Data d;
+    for (int i = 0; i < 10; ++i) d.x.push_back(i), d.w.push_back(1.0), d.y.push_back(i % 3);
+    d.x[2] = c.third;
+    Call call;
+    call.spar = 1.0;
+    const Result r = run(d, call);
+    ASSERT_EQ(r.ier, 0);
+    const int p = 8;
+    bool all_first = true;
+    for (int i = 1; i <= p; ++i) {
+      all_first = all_first && r.work[i - 1] == (d.x[2] - d.x[0]) / 3;
+      if (i >= 2) all_first = all_first && r.work[p + i - 1] == (d.x[1] - d.x[0]) / 6;
+    }
+    EXPECT_EQ(r.work[p], 0.0);  // row 1 has no entry below the diagonal
+    EXPECT_EQ(all_first, c.equal) << c.third;
+  }
+}
+
+TEST(Smooth, ReuseFlagGivesTheSameBitsAsAFreshBuild) {
+  const Data d = noisy_data(40);
+  for (int m : {2, 5}) {
+    std::vector<double> work;
+    Call first;
+    first.norder = m, first.spar = 0.5;
+    run(d, first, &work);
+    Data other = d;
+    for (double& v : other.y) v = v * v;
+    for (int method : {1, 3}) {
+      Call again;
+      again.norder = m, again.method = method, again.spar = 2.0, again.reuse = 1;
+      const Result reused = run(other, again, &work);
+      again.reuse = 0;
+      const Result fresh = run(other, again);
+      ASSERT_EQ(reused.ier, 0);
+      EXPECT_EQ(reused.fitted, fresh.fitted);
+      EXPECT_EQ(reused.leverages, fresh.leverages);
+      EXPECT_EQ(reused.df, fresh.df);
+      EXPECT_EQ(reused.spar, fresh.spar);
+      EXPECT_EQ(reused.gcv, fresh.gcv);
+    }
+  }
+}
+
+// Whatever the method, the returned outputs are those of method 1 at the returned SPAR.
+TEST(Smooth, SearchOutputsAllBelongToTheReturnedSpar) {
+  const Data d = noisy_data(60);
+  for (int m : {2, 3, 6}) {
+    for (int method : {2, 3, 4}) {
+      Call c;
+      c.norder = m, c.method = method, c.df = m + 6.5;
+      const Result s = run(d, c);
+      ASSERT_EQ(s.ier, 0) << m << " " << method;
+      Call fixed;
+      fixed.norder = m, fixed.spar = s.spar;
+      const Result f = run(d, fixed);
+      EXPECT_EQ(s.fitted, f.fitted) << m << " " << method;
+      EXPECT_EQ(s.leverages, f.leverages);
+      EXPECT_EQ(s.df, f.df);
+      EXPECT_EQ(s.gcv, f.gcv);
+      EXPECT_EQ(s.cv, f.cv);
+    }
+  }
+}
+
+// At high NORDER the band system becomes numerically singular for large SPAR: the fit stops
+// with -row. Method 1 keeps every entry value; a search keeps the failing trial's SPAR and the
+// last successful trial's outputs.
+TEST(Smooth, NumericallySingularSystemIsReportedAsMinusRow) {
+  const Data d = noisy_data(300);
+  Call fixed;
+  fixed.norder = 7, fixed.spar = 1e30, fixed.df = 3.25;
+  Result r = run(d, fixed);
+  EXPECT_LT(r.ier, 0);
+  EXPECT_GE(r.ier, -(300 - 7));
+  expect_untouched(r, 1e30, 3.25);
+
+  Call search;
+  search.norder = 7, search.method = 2, search.df = 12.0;  // drives SPAR up until it fails
+  r = run(d, search);
+  ASSERT_LT(r.ier, 0);
+  Call at_failure;
+  at_failure.norder = 7, at_failure.spar = r.spar;
+  EXPECT_EQ(run(d, at_failure).ier, r.ier);  // spar is the failing trial's
+  // The other outputs are a complete earlier fit: method 1 at some SPAR reproduces them.
+  EXPECT_NE(r.df, 12.0);
+  double lev_sum = 0;
+  for (double v : r.leverages) lev_sum += v;
+  EXPECT_NEAR(lev_sum, r.df, 1e-9 * r.df);
+}
+
+TEST(Smooth, DfCapSearchesAgainForTheLargestDfAllowed) {
+  const Data d = noisy_data(80);
+  Call gcv;
+  gcv.method = 3;
+  const Result free = run(d, gcv);
+  ASSERT_EQ(free.ier, 0);
+  ASSERT_GT(free.df, 12.0);
+  gcv.largest_df = 10.0;
+  const Result capped = run(d, gcv);
+  ASSERT_EQ(capped.ier, 0);
+  EXPECT_NEAR(capped.df, 10.0, 0.05);
+  EXPECT_GT(capped.spar, free.spar);  // fewer degrees of freedom: smoother fit
+  // With the cap at n nothing changes.
+  gcv.largest_df = 80.0;
+  EXPECT_EQ(run(d, gcv).fitted, free.fitted);
+}
+
+}  // namespace
+}  // namespace flexfit::smoother
