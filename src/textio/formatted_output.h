@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "textio/connections.h"
@@ -47,6 +48,7 @@ using Layout = std::span<const LayoutElement>;
 struct FormItem {
   FormItem(std::string_view t) : text(t), kind(ElementKind::text) {}
   FormItem(const char* t) : text(t), kind(ElementKind::text) {}
+  FormItem(const std::string& t) : text(t), kind(ElementKind::text) {}
   FormItem(std::int32_t v) : integer(v), kind(ElementKind::integer) {}
   FormItem(double v) : real(v), kind(ElementKind::fixed) {}
   std::string_view text;

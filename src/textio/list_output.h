@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "textio/connections.h"
@@ -13,6 +14,7 @@ namespace flexfit::textio {
 struct ListOutItem {
   ListOutItem(std::string_view t) : text(t), is_text(true) {}
   ListOutItem(const char* t) : text(t), is_text(true) {}
+  ListOutItem(const std::string& t) : text(t), is_text(true) {}
   ListOutItem(double v) : value(v) {}
   std::string_view text;
   double value = 0.0;

@@ -55,8 +55,8 @@ TEST(MathFunctionsTest, WholeNumbers) {
   struct Case {
     double x, nearest, truncated;
   };
-  const Case cases[] = {{2.5, 3.0, 2.0},   {-2.5, -3.0, -2.0}, {2.9, 3.0, 2.0},
-                        {-2.9, -3.0, -2.0}, {0.49, 0.0, 0.0},  {-0.49, -0.0, -0.0}};
+  const Case cases[] = {{2.5, 3.0, 2.0},    {-2.5, -3.0, -2.0}, {2.9, 3.0, 2.0},
+                        {-2.9, -3.0, -2.0}, {0.49, 0.0, 0.0},   {-0.49, -0.0, -0.0}};
   for (const Case& c : cases) {
     EXPECT_EQ(nearest_whole(c.x), c.nearest) << c.x;
     EXPECT_EQ(truncate_whole(c.x), c.truncated) << c.x;

@@ -1,0 +1,232 @@
+// connections_test.cpp - lines in and out of files and the keyboard, opening, closing, pausing.
+#include "textio/connections.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "text_layer_fixture.h"
+
+namespace flexfit::textio {
+namespace {
+
+class ConnectionsTest : public TextLayerTest {
+ protected:
+  // Every line GETLINE returns from `source` until end of file (which must then persist).
+  static std::vector<std::string> all_lines(Unit source) {
+    std::vector<std::string> lines;
+    Line line;
+    while (GETLINE(source, line)) lines.emplace_back(line.text());
+    EXPECT_FALSE(GETLINE(source, line));
+    EXPECT_EQ(line.length, 0);
+    return lines;
+  }
+};
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+std::vector<LineCase> line_cases() {
+  const std::string a255(255, 'a');
+  const std::string a256(256, 'a');
+  return {
+      {"lf", "a\nb\n", {"a", "b"}},
+      {"crlf", "a\r\nb\r\n", {"a", "b"}},
+      {"lone cr stays", "a\rb\n", {"a\rb"}},
+      {"cr at the very end stays", "a\r", {"a\r"}},
+      {"empty lines", "\n\n", {"", ""}},
+      {"last line without lf", "a\nlast", {"a", "last"}},
+      {"empty file", "", {}},
+      {"ctrl-z at line start", "a\n\x1a\nmore\n", {"a"}},
+      {"ctrl-z first", "\x1a", {}},
+      {"ctrl-z after a number", "1 2\x1a\nmore\n", {"1 2"}},
+      {"long line cut at 256", std::string(300, 'x') + "\nb\n", {std::string(256, 'x'), "b"}},
+      {"255 and crlf", a255 + "\r\n", {a255}},
+      {"256 and crlf", a256 + "\r\nz", {a256, "z"}},
+      {"cr kept as 256th, not before lf", a255 + "\ry\n", {a255 + "\r"}},
+      {"ctrl-z in the dropped tail", a256 + "bb\x1a\nmore", {a256}},
+  };
+}
+
+TEST_F(ConnectionsTest, LineRulesForFilesAndRedirectedKeyboard) {
+  for (const LineCase& c : line_cases()) {
+    SCOPED_TRACE(c.name);
+    const std::string data = path("lines.txt");
+    write_file(data, c.bytes);
+    OPENFILE(kDataFile, data);
+    EXPECT_EQ(all_lines(kDataFile), c.lines);
+    CLOSEFILE(kDataFile);
+    keyboard(c.bytes);
+    EXPECT_EQ(all_lines(kKeyboard), c.lines);
+  }
+}
+
+TEST_F(ConnectionsTest, HugeLineIsReadInBoundedMemory) {
+  // 10 MB in one line: only its first 256 characters are kept.
+  const std::string data = path("huge.txt");
+  write_file(data, std::string(10'000'000, '7') + "\nnext\n");
+  OPENFILE(kDataFile, data);
+  EXPECT_EQ(all_lines(kDataFile), (std::vector<std::string>{std::string(256, '7'), "next"}));
+}
+
+TEST_F(ConnectionsTest, OpenTrimsBlanksAndCreatesAMissingFileAtFirstRead) {
+  const std::string name = path("new data.txt");
+  OPENFILE(kDataFile, "   " + name + "      ");
+  EXPECT_FALSE(std::filesystem::exists(name));  // nothing opened before the first transfer
+  Line line;
+  EXPECT_FALSE(GETLINE(kDataFile, line));
+  EXPECT_TRUE(std::filesystem::exists(name));
+  EXPECT_EQ(std::filesystem::file_size(name), 0u);
+}
+
+TEST_F(ConnectionsTest, EnvironmentVariableNamedLikeTheFileRedirectsIt) {
+  const std::string real = path("run7.dat");
+  write_file(real, "from the variable\n");
+  ::setenv("FlexFit_Test_DATA.TXT", real.c_str(), 1);
+  OPENFILE(kDataFile, " flexfit_test_data.txt ");
+  EXPECT_EQ(all_lines(kDataFile), std::vector<std::string>{"from the variable"});
+  ::unsetenv("FlexFit_Test_DATA.TXT");
+}
+
+TEST_F(ConnectionsTest, ExactlyNamedVariableWinsOverOneDifferingInCase) {
+  const std::string exact = path("exact.dat");
+  const std::string other = path("other.dat");
+  write_file(exact, "exact\n");
+  write_file(other, "other\n");
+  ::setenv("FLEXFIT_TEST_X", other.c_str(), 1);
+  ::setenv("flexfit_test_x", exact.c_str(), 1);
+  OPENFILE(kDataFile, "flexfit_test_x");
+  EXPECT_EQ(all_lines(kDataFile), std::vector<std::string>{"exact"});
+  ::unsetenv("FLEXFIT_TEST_X");
+  ::unsetenv("flexfit_test_x");
+}
+
+TEST_F(ConnectionsTest, ResultsFileHoldsOnlyTheRecordsOfThisRun) {
+  const std::string results = path("results.txt");
+  std::string old;
+  for (int i = 0; i < 500; ++i) old += "an old line of the earlier results file\r\n";
+  write_file(results, old);
+  OPENFILE(kResultsFile, results);
+  PUTLINE(kResultsFile, "header");
+  EXPECT_EQ(file_bytes(results), "header\r\n");  // cut after every record, not only at close
+  PUTLINE(kResultsFile, " 1 2");
+  CLOSEFILE(kResultsFile);
+  EXPECT_EQ(file_bytes(results), "header\r\n 1 2\r\n");
+}
+
+TEST_F(ConnectionsTest, ExistingFileIsOpenedAtItsStartWithoutEmptyingIt) {
+  const std::string data = path("keep.txt");
+  write_file(data, "1\n2\n");
+  OPENFILE(kDataFile, data);
+  EXPECT_EQ(all_lines(kDataFile), (std::vector<std::string>{"1", "2"}));
+  CLOSEFILE(kDataFile);
+  EXPECT_EQ(file_bytes(data), "1\n2\n");
+}
+
+TEST_F(ConnectionsTest, CloseReleasesTheConnectionAndItsEndOfFile) {
+  const std::string data = path("again.txt");
+  write_file(data, "x\n");
+  OPENFILE(kDataFile, data);
+  EXPECT_EQ(all_lines(kDataFile).size(), 1u);
+  CLOSEFILE(kDataFile);
+  CLOSEFILE(kDataFile);     // not connected: nothing happens
+  CLOSEFILE(kResultsFile);  // never connected
+  OPENFILE(kDataFile, data);
+  EXPECT_EQ(all_lines(kDataFile), std::vector<std::string>{"x"});
+  EXPECT_EQ(screen_, "");
+}
+
+TEST_F(ConnectionsTest, ScreenLinesEndWithCrLf) {
+  PUTLINE(kScreen, " ");
+  PUTLINE(kScreen, "");
+  PUTLINE(kScreen, std::string(300, 'w'));
+  EXPECT_EQ(screen_, " \r\n\r\n" + std::string(256, 'w') + "\r\n");
+}
+
+TEST_F(ConnectionsTest, FilesThatCannotBeUsedEndTheRunWithIo09) {
+  EXPECT_EQ(screen_after_end([&] {
+              OPENFILE(kDataFile, dir_.string());
+              Line line;
+              GETLINE(kDataFile, line);
+            }),
+            "*ERR* IO-09 File input/output failed: Is a directory\r\n");
+  reset_text_layer();
+  capture_screen(&screen_);
+  EXPECT_EQ(screen_after_end([&] {
+              OPENFILE(kResultsFile, path("no such dir") + "/out.txt");
+              PUTLINE(kResultsFile, "x");
+            }),
+            "*ERR* IO-09 File input/output failed: No such file or directory\r\n");
+}
+
+TEST_F(ConnectionsTest, ReadOnlyFileCannotBeOpened) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  const std::string data = path("readonly.txt");
+  write_file(data, "1\n");
+  std::filesystem::permissions(data, std::filesystem::perms::owner_read);
+  EXPECT_EQ(screen_after_end([&] {
+              OPENFILE(kDataFile, data);
+              Line line;
+              GETLINE(kDataFile, line);
+            }),
+            "*ERR* IO-09 File input/output failed: Permission denied\r\n");
+}
+
+TEST_F(ConnectionsTest, RecordWrittenInPartEndsTheRunWithDiskFull) {
+  EXPECT_EQ(screen_after_end([&] {
+              OPENFILE(kResultsFile, "/dev/full");
+              PUTLINE(kResultsFile, "X Y PRED");
+            }),
+            "*ERR* IO-09 File input/output failed: disk full\r\n");
+
+  // The same through the injected fault: the second record is written only in part.
+  reset_text_layer();
+  capture_screen(&screen_);
+  const std::string results = path("partial.txt");
+  EXPECT_EQ(screen_after_end([&] {
+              OPENFILE(kResultsFile, results);
+              fail_nth_write(2);
+              PUTLINE(kResultsFile, "first");
+              PUTLINE(kResultsFile, "second");
+            }),
+            "*ERR* IO-09 File input/output failed: disk full\r\n");
+  EXPECT_EQ(file_bytes(results), "first\r\nseco");  // half of "second\r\n"
+}
+
+TEST_F(ConnectionsTest, ScreenWrittenInPartStillGetsTheReport) {
+  const std::string screen = screen_after_end([&] {
+    fail_nth_write(1);
+    PUTLINE(kScreen, "abcd");
+  });
+  EXPECT_EQ(screen, "abc*ERR* IO-09 File input/output failed: disk full\r\n");
+}
+
+TEST_F(ConnectionsTest, PauseShowsItsTextAndConsumesOneLine) {
+  keyboard("typed before return\n5\n");
+  PAUSE("<RETURN> TO CONTINUE");
+  EXPECT_EQ(screen_, "<RETURN> TO CONTINUE");
+  Line line;
+  ASSERT_TRUE(GETLINE(kKeyboard, line));
+  EXPECT_EQ(line.text(), "5");
+}
+
+TEST_F(ConnectionsTest, PauseAtEndOfInputGoesOn) {
+  keyboard("");
+  PAUSE("Press <RETURN> to continue");
+  PAUSE("Press <RETURN> to continue");
+  EXPECT_EQ(screen_, "Press <RETURN> to continuePress <RETURN> to continue");
+  keyboard("last");
+  PAUSE("");
+  Line line;
+  EXPECT_FALSE(GETLINE(kKeyboard, line));
+}
+
+}  // namespace
+}  // namespace flexfit::textio

@@ -1,0 +1,66 @@
+// text_layer_fixture.h - a clean text layer per test: keyboard from bytes, screen captured.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "textio/in_process.h"
+#include "textio/run_end.h"
+
+namespace flexfit::textio {
+
+class TextLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_text_layer();
+    capture_screen(&screen_);
+    use_keyboard_bytes("");
+    dir_ = std::filesystem::temp_directory_path() /
+           ("flexfit_textio_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    reset_text_layer();
+    std::filesystem::remove_all(dir_);
+  }
+
+  void keyboard(std::string_view bytes) { use_keyboard_bytes(bytes); }
+
+  // Runs `body`, which must end the run, and returns what the screen received.
+  std::string screen_after_end(const std::function<void()>& body) {
+    screen_.clear();
+    bool ended = false;
+    try {
+      body();
+    } catch (const RunEnded&) {
+      ended = true;
+    }
+    EXPECT_TRUE(ended) << "the run did not end";
+    return screen_;
+  }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static std::string file_bytes(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void write_file(const std::string& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::string screen_;
+  std::filesystem::path dir_;
+};
+
+}  // namespace flexfit::textio
