@@ -1,7 +1,9 @@
 // connections_test.cpp - lines in and out of files and the keyboard, opening, closing, pausing.
 #include "textio/connections.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "text_layer_fixture.h"
+#include "textio/free_form_input.h"
 
 namespace flexfit::textio {
 namespace {
@@ -226,6 +229,60 @@ TEST_F(ConnectionsTest, PauseAtEndOfInputGoesOn) {
   PAUSE("");
   Line line;
   EXPECT_FALSE(GETLINE(kKeyboard, line));
+}
+
+// Standard input on a terminal of the test's own: the console rules apply there.
+class ConsoleTest : public TextLayerTest {
+ protected:
+  void SetUp() override {
+    TextLayerTest::SetUp();
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(::grantpt(master_), 0);
+    ASSERT_EQ(::unlockpt(master_), 0);
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+    termios t{};
+    ::tcgetattr(slave_, &t);
+    t.c_lflag &= ~(ISIG | ECHO);  // byte 26 as data, nothing echoed back
+    ::tcsetattr(slave_, TCSANOW, &t);
+    saved_stdin_ = ::dup(STDIN_FILENO);
+    ::dup2(slave_, STDIN_FILENO);
+    reset_text_layer();  // the keyboard is standard input again
+    capture_screen(&screen_);
+  }
+  void TearDown() override {
+    ::dup2(saved_stdin_, STDIN_FILENO);
+    ::close(saved_stdin_);
+    ::close(slave_);
+    ::close(master_);
+    TextLayerTest::TearDown();
+  }
+  void type(std::string_view keys) {
+    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  int saved_stdin_ = -1;
+};
+
+TEST_F(ConsoleTest, CtrlZAnywhereInATypedLineIsEndOfFile) {
+  type(
+      "12\rab\x1a"
+      "cd\r");  // RETURN sends CR
+  Line line;
+  ASSERT_TRUE(GETLINE(kKeyboard, line));
+  EXPECT_EQ(line.text(), "12");  // the terminal turns RETURN into LF
+  EXPECT_FALSE(GETLINE(kKeyboard, line));
+  EXPECT_FALSE(GETLINE(kKeyboard, line));
+}
+
+TEST_F(ConsoleTest, TerminalEndOfFileIsEndOfFile) {
+  type("\x04");  // Ctrl-D at the start of a line
+  double d = 0;
+  EXPECT_EQ(screen_after_end([&] { READLIST(kKeyboard, {&d}); }),
+            "*ERR* IO-09 File input/output failed: end of file\r\n");
 }
 
 }  // namespace
