@@ -1,0 +1,183 @@
+// spar_search_test.cpp - SPARSEARCH through SMOOTH methods 2, 3 and 4: targets, minimisers on
+// a fine grid, unreachable targets and scale invariance.
+#include "smoother/spar_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "smooth_fixture.h"
+
+namespace flexfit::smoother {
+namespace {
+
+using testing::Call;
+using testing::Data;
+using testing::noisy_data;
+using testing::Result;
+using testing::run;
+using testing::spar_of_t;
+using testing::spar_scale;
+using testing::t_of_spar;
+
+double scale_of(const Data& d, int m) {
+  Call c;
+  c.norder = m, c.spar = 1.0;
+  return spar_scale(run(d, c).work, d.n(), m);
+}
+
+Result fixed(const Data& d, int m, double spar) {
+  Call c;
+  c.norder = m, c.spar = spar;
+  return run(d, c);
+}
+
+TEST(SparSearch, ReachableDfTargetIsMetWithinTheSearchTolerance) {
+  for (int n : {40, 300}) {
+    const Data d = noisy_data(n);
+    for (int m : {2, 3, 4}) {
+      const double r = scale_of(d, m);
+      for (double target : {m + 2.0, 10.0, 20.0}) {
+        Call c;
+        c.norder = m, c.method = 2, c.df = target;
+        const Result s = run(d, c);
+        ASSERT_EQ(s.ier, 0);
+        // DF falls with t: bisect for the t that reaches the target exactly.
+        double lo = 0, hi = 3;
+        for (int it = 0; it < 50; ++it) {
+          const double mid = (lo + hi) / 2;
+          (fixed(d, m, spar_of_t(mid, r)).df > target ? lo : hi) = mid;
+        }
+        EXPECT_NEAR(t_of_spar(s.spar, r), lo, 1e-3) << "n=" << n << " m=" << m << " " << target;
+        EXPECT_NEAR(s.df, target, 0.05) << "n=" << n << " m=" << m;
+      }
+    }
+  }
+}
+
+TEST(SparSearch, UnreachableDfTargetEndsTowardsTheNearerEndOfTheInterval) {
+  const Data d = noisy_data(30);
+  const int m = 3;
+  const double r = scale_of(d, m);
+  // Above n: the search runs down to the lower end of t.
+  Call above;
+  above.norder = m, above.method = 2, above.df = 35.0;
+  const Result hi = run(d, above);
+  ASSERT_EQ(hi.ier, 0);
+  EXPECT_LT(t_of_spar(hi.spar, r), 0.01);
+  EXPECT_GT(std::abs(hi.df - 35.0), 0.5);
+  // Below NORDER: DF approaches NORDER as t grows, until rounding noise in DF flattens the
+  // criterion; the search stops somewhere on that plateau, far up the interval.
+  Call below;
+  below.norder = m, below.method = 2, below.df = 2.0;
+  const Result lo = run(d, below);
+  ASSERT_EQ(lo.ier, 0);
+  EXPECT_GT(t_of_spar(lo.spar, r), 2.0);
+  EXPECT_NEAR(lo.df, m, 1e-6);
+}
+
+// GCV and CV on a grid of t with step 0.003: the search lands in a local minimum, and for GCV
+// close to the grid's global minimum.
+TEST(SparSearch, GcvAndCvSearchesLandAtAGridMinimum) {
+  const double step = 0.003;
+  double worst_global = 0, worst_local = 0;
+  for (int n : {40, 100}) {
+    for (int m : {2, 3, 4, 6}) {
+      for (unsigned seed : {1u, 2u, 3u}) {
+        const Data d = noisy_data(n, seed);
+        const double r = scale_of(d, m);
+        std::vector<double> ts, grid[2];
+        for (int k = 0; k * step <= 3.0; ++k) {
+          const Result f = fixed(d, m, spar_of_t(k * step, r));
+          ASSERT_EQ(f.ier, 0);
+          ts.push_back(k * step);
+          grid[0].push_back(f.gcv);
+          grid[1].push_back(f.cv);
+        }
+        for (int method : {3, 4}) {
+          const std::vector<double>& crit = grid[method - 3];
+          Call c;
+          c.norder = m, c.method = method;
+          const Result s = run(d, c);
+          ASSERT_EQ(s.ier, 0);
+          const double got = method == 3 ? s.gcv : s.cv, t = t_of_spar(s.spar, r);
+          double global = crit[0];
+          int near = -1;
+          for (int k = 0; k < static_cast<int>(crit.size()); ++k) {
+            global = std::min(global, crit[k]);
+            const bool local = k > 0 && k + 1 < static_cast<int>(crit.size()) &&
+                               crit[k] <= crit[k - 1] && crit[k] <= crit[k + 1];
+            if (local && (near < 0 || std::abs(ts[k] - t) < std::abs(ts[near] - t))) near = k;
+          }
+          ASSERT_GE(near, 0);
+          SCOPED_TRACE(::testing::Message()
+                       << "n=" << n << " m=" << m << " seed=" << seed << " method=" << method);
+          EXPECT_NEAR(t, ts[near], 2 * step);
+          EXPECT_LE(got, crit[near] * 1.0001);
+          if (method == 3) {
+            EXPECT_LE(got, global * 1.05);
+            worst_global = std::max(worst_global, got / global);
+          }
+          worst_local = std::max(worst_local, got / crit[near]);
+        }
+      }
+    }
+  }
+  std::printf("worst GCV / grid minimum %.7f; worst criterion / nearest local minimum %.7f\n",
+              worst_global, worst_local);
+}
+
+// X times 10 scales SPAR by 10^(2m - 1) and leaves the fit; W times 10 divides SPAR by 10,
+// leaves the fitted values and divides both criteria by 100.
+TEST(SparSearch, SearchIsInvariantUnderScalingXAndW) {
+  const Data d = noisy_data(50);
+  for (int m : {2, 3, 5}) {
+    for (int method : {2, 3, 4}) {
+      Call c;
+      c.norder = m, c.method = method, c.df = 9.0;
+      const Result base = run(d, c);
+      Data dx = d, dw = d;
+      for (double& v : dx.x) v *= 10;
+      for (double& v : dw.w) v *= 10;
+      const Result sx = run(dx, c), sw = run(dw, c);
+      ASSERT_EQ(base.ier, 0);
+      ASSERT_EQ(sx.ier, 0);
+      ASSERT_EQ(sw.ier, 0);
+      SCOPED_TRACE(::testing::Message() << "m=" << m << " method=" << method);
+      // The scaled data round differently, so the searches agree to about 1e-9, not exactly.
+      EXPECT_NEAR(sx.spar / base.spar / std::pow(10.0, 2 * m - 1), 1.0, 1e-8);
+      EXPECT_NEAR(sw.spar / base.spar * 10, 1.0, 1e-8);
+      EXPECT_NEAR(sx.df, base.df, 1e-9 * base.df);
+      EXPECT_NEAR(sw.df, base.df, 1e-9 * base.df);
+      EXPECT_NEAR(sx.gcv, base.gcv, 1e-8 * base.gcv);
+      EXPECT_NEAR(sx.cv, base.cv, 1e-8 * base.cv);
+      EXPECT_NEAR(sw.gcv * 100, base.gcv, 1e-8 * base.gcv);
+      EXPECT_NEAR(sw.cv * 100, base.cv, 1e-8 * base.cv);
+      for (int i = 0; i < d.n(); ++i) {
+        EXPECT_NEAR(sx.fitted[i], base.fitted[i], 1e-9);
+        EXPECT_NEAR(sw.fitted[i], base.fitted[i], 1e-9);
+      }
+    }
+  }
+}
+
+// A positive SPAR passed in is the first trial, even outside the range of t: here that trial
+// is singular, so the search stops at once with the SPAR it tried and the entry outputs.
+TEST(SparSearch, PositiveSparIsTheFirstTrialUnclamped) {
+  const Data d = noisy_data(300);
+  for (int method : {2, 3, 4}) {
+    Call c;
+    c.norder = 7, c.method = method, c.spar = 1e30, c.df = 12.0;
+    const Result s = run(d, c);
+    EXPECT_LT(s.ier, 0) << method;
+    EXPECT_NEAR(s.spar, 1e30, 1e-12 * 1e30) << method;
+    EXPECT_EQ(s.df, 12.0);
+    EXPECT_EQ(s.gcv, testing::kUnset);
+    EXPECT_EQ(s.fitted[0], testing::kUnset);
+  }
+}
+
+}  // namespace
+}  // namespace flexfit::smoother
