@@ -12,10 +12,9 @@
 #include <string>
 
 #include "textio/connections_internal.h"
+#include "textio/file_names.h"
 #include "textio/in_process.h"
 #include "textio/run_end.h"
-
-extern char** environ;
 
 namespace flexfit::textio {
 
@@ -170,40 +169,6 @@ void release(Connection& c) {
   c = Connection{};
 }
 
-std::string_view trim_blanks(std::string_view s) {
-  std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::size_t last = s.find_last_not_of(' ');
-  return s.substr(first, last - first + 1);
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// The value of the environment variable named `name` without regard to case; a variable
-// whose name matches exactly wins over one that differs only in case.
-const char* environment_value(std::string_view name) {
-  if (name.empty()) return nullptr;
-  const char* found = nullptr;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const char* eq = std::strchr(*entry, '=');
-    if (eq == nullptr) continue;
-    std::string_view var(*entry, static_cast<std::size_t>(eq - *entry));
-    if (var == name) return eq + 1;
-    if (found == nullptr && equal_ignoring_case(var, name)) found = eq + 1;
-  }
-  return found;
-}
-
 }  // namespace
 
 bool GETLINE(Unit source, Line& line) {
@@ -283,8 +248,8 @@ void OPENFILE(Unit connection, std::string_view name_field) {
   if (cp == nullptr || connection == kKeyboard) report_system_failure(EBADF);
   Connection& c = *cp;
   release(c);
-  std::string_view name = trim_blanks(name_field);
-  const char* value = environment_value(name);
+  std::string_view name = detail::trim_blanks(name_field);
+  const char* value = detail::environment_value(name);
   std::string_view resolved = value != nullptr ? std::string_view(value) : name;
   if (resolved.size() > kNameCapacity) report_system_failure(ENAMETOOLONG);
   std::memcpy(c.name.data(), resolved.data(), resolved.size());

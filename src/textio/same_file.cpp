@@ -4,40 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
-
-extern char** environ;
+#include "textio/file_names.h"
 
 namespace flexfit::textio {
 
-namespace {
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string resolved_file_name(std::string_view name_field) {
-  const auto first = name_field.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = name_field.find_last_not_of(' ');
-  const std::string_view name = name_field.substr(first, last - first + 1);
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    const std::string_view entry(*e);
-    const auto eq = entry.find('=');
-    if (eq != std::string_view::npos && equal_ignoring_case(entry.substr(0, eq), name)) {
-      return std::string(entry.substr(eq + 1));
-    }
-  }
-  return std::string(name);
+  const std::string_view name = detail::trim_blanks(name_field);
+  const char* value = detail::environment_value(name);
+  return std::string(value != nullptr ? std::string_view(value) : name);
 }
 
 bool same_existing_file(std::string_view name_field_a, std::string_view name_field_b) {

@@ -8,7 +8,7 @@ namespace flexfit::textio {
 
 // The name OPENFILE opens for the name field: leading and trailing blanks removed, then
 // replaced by the value of an environment variable whose name equals it without regard to
-// case (the first such variable of the environment).
+// case (one matching exactly wins; else the first such variable of the environment).
 std::string resolved_file_name(std::string_view name_field);
 
 // True when both name fields resolve to files that exist and are the same file (same device

@@ -1,0 +1,16 @@
+// file_names.h - how a typed file name becomes the name that is opened.
+#pragma once
+
+#include <string_view>
+
+namespace flexfit::textio::detail {
+
+// The name field without its leading and trailing blanks.
+std::string_view trim_blanks(std::string_view name_field);
+
+// The value of the environment variable named `name` without regard to case, or nullptr.
+// A variable whose name matches exactly wins over one that differs only in case; among
+// those differing in case the first in the environment wins. An empty name has none.
+const char* environment_value(std::string_view name);
+
+}  // namespace flexfit::textio::detail
