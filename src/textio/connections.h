@@ -34,13 +34,15 @@ struct Line {
 // characters typed before it are not used; the console's own end of file (Ctrl-D) counts too.
 // A last line without LF is a line. Characters after the 256th are dropped without notice.
 // A numbered connection not yet open is opened first (see OPENFILE). Failures to open or read
-// end the run with IO-09 and the system's description; never returns an error.
+// end the run with IO-09 and the system's description (a connection never set up by OPENFILE:
+// "Bad file descriptor"); never returns an error.
 bool GETLINE(Unit source, Line& line);
 
 // Writes `chars` (at most kLineLength are used) and CR LF to `destination` (kScreen or a
 // numbered connection). On a numbered connection the file is opened first if needed, and after
 // every record the file is cut right after it, so no tail of an older, longer file survives.
-// A record the system writes only in part ends the run with IO-09 (detail: disk full).
+// A record the system writes only in part ends the run with IO-09 (detail: disk full); any
+// other failure to write or cut the file ends it with IO-09 and the system's description.
 void PUTLINE(Unit destination, std::string_view chars);
 
 // Connects numbered connection `connection` (kDataFile or kResultsFile) to a file.
