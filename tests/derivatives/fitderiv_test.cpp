@@ -102,27 +102,38 @@ std::vector<double> kinked(const std::vector<double>& x) {
   return y;
 }
 
-TEST(FitDerivTest, HighestDerivativeTakesThePieceOnTheRightAndTheLastPieceAtTheEnd) {
-  // Order 2, first derivative: the slopes of the polyline.
+TEST(FitDerivTest, OrderTwoSlopesTakeTheSegmentOnTheRightAndTheLastOneAtTheEnd) {
   const std::vector<double> x = {0, 1, 3, 4};
   const std::vector<double> y = {0, 1, 5, 4};
   Result r = fitderiv(x, y, x, 2, 1);
   ASSERT_EQ(r.ier, 0);
   EXPECT_EQ(r.dy, (std::vector<double>{1, 2, -1, -1}));
+}
 
-  // Order 3, second derivative: on each interior knot the value just to the right of it.
-  const std::vector<double> x3 = {0, 0.7, 1.5, 2.0, 3.1, 4.0, 5.2};
-  const std::vector<double> y3 = kinked(x3);
-  std::vector<double> xarg;
-  for (int i = 2; i <= 5; ++i) xarg.push_back(x3[i]);  // interior knots x(3) .. x(n-1)
-  r = fitderiv(x3, y3, xarg, 3, 2);
-  ASSERT_EQ(r.ier, 0);
-  for (std::size_t i = 0; i < xarg.size(); ++i) {
-    const double h = 1e-7;
-    const Result right = fitderiv(x3, y3, {xarg[i] + h}, 3, 2);
-    const Result left = fitderiv(x3, y3, {xarg[i] - h}, 3, 2);
-    EXPECT_NEAR(r.dy[i], right.dy[0], 1e-6) << "knot " << xarg[i];
-    EXPECT_GT(std::abs(r.dy[i] - left.dy[0]), 1e-3) << "knot " << xarg[i] << " is no jump";
+// Derivative K-1 is constant on each knot interval and jumps only at knots, so the jumps show
+// where the knots are: x(i) (1-based) is an interior knot exactly when K+1-m <= i <= n-m,
+// m = K div 2. On every abscissa the value is the one just to the right of it.
+TEST(FitDerivTest, HighestDerivativeJumpsExactlyAtTheInteriorKnots) {
+  const std::vector<double> x = {0, 0.7, 1.5, 2.0, 3.1, 4.0, 5.2, 6.0, 7.3, 8.1};
+  const std::vector<double> y = kinked(x);
+  const int n = static_cast<int>(x.size());
+  const double h = 1e-7;
+  for (int k = 2; k <= 6; ++k) {
+    const int m = k / 2;
+    for (int i = 2; i <= n - 1; ++i) {  // 1-based interior abscissae
+      const double xi = x[i - 1];
+      const double at = fitderiv(x, y, {xi}, k, k - 1).dy[0];
+      const double right = fitderiv(x, y, {xi + h}, k, k - 1).dy[0];
+      const double left = fitderiv(x, y, {xi - h}, k, k - 1).dy[0];
+      const double scale = std::max(1.0, std::abs(right));
+      EXPECT_NEAR(at, right, 1e-6 * scale) << "K = " << k << ", i = " << i;
+      const bool knot = k + 1 - m <= i && i <= n - m;
+      if (knot) {
+        EXPECT_GT(std::abs(right - left), 1e-3 * scale) << "K = " << k << ", x(" << i << ")";
+      } else {
+        EXPECT_NEAR(right, left, 1e-6 * scale) << "K = " << k << ", x(" << i << ")";
+      }
+    }
   }
 }
 

@@ -43,14 +43,26 @@ TEST(SortMergeTest, WorkedExample) {
   EXPECT_EQ(r.wu, (std::vector<double>{2, 1, 1, 0, kSentinel}));
 }
 
-TEST(SortMergeTest, TwoEqualValuesComeOutSwapped) {
-  std::vector<double> x = {5, 5};
-  std::vector<double> y = {1, 2};
-  std::vector<double> work(2);
-  std::vector<int> ind(2);
-  SORTXY(2, x, y, work, ind);
-  EXPECT_EQ(ind, (std::vector<int>{1, 0}));
-  EXPECT_EQ(y, (std::vector<double>{2, 1}));
+// Ties come out in the heap's order, traced by hand: with two equal values the strict tests
+// keep the first child and never move an equal value past q.
+TEST(SortMergeTest, TiesFollowTheHeapProcedure) {
+  struct Case {
+    std::vector<double> x;
+    std::vector<int> ind;
+  };
+  const Case cases[] = {
+      {{5, 5}, {1, 0}},
+      {{1, 5, 5}, {0, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    const int m = static_cast<int>(c.x.size());
+    std::vector<double> x = c.x, y(m), work(m);
+    for (int i = 0; i < m; ++i) y[i] = 10.0 * i;
+    std::vector<int> ind(m);
+    SORTXY(m, x, y, work, ind);
+    EXPECT_EQ(ind, c.ind);
+    for (int i = 0; i < m; ++i) EXPECT_EQ(y[i], 10.0 * c.ind[i]);
+  }
 }
 
 // Many arrays with and without ties: the result is a permutation that orders x, and each y
