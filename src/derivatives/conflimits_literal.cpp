@@ -1,0 +1,67 @@
+// conflimits_literal.cpp - the interval step done literally, one complete fit per point.
+#include "derivatives/conflimits_literal.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+#include "derivatives/conflimits_half_widths.h"
+#include "derivatives/conflimits_storage.h"
+#include "derivatives/fitderiv.h"
+#include "smoother/smooth.h"
+
+namespace flexfit::derivatives {
+
+void column_variances_literal(std::span<const double> x, double& df, int n, int norder,
+                              std::span<const double> w, std::span<double> v) {
+  if (n <= 0) return;
+  ConfLimitsStorage& own = conflimits_storage();
+  const std::size_t nn = static_cast<std::size_t>(n);
+  const std::span<double> e(own.e.data(), nn);
+  const std::span<double> s(own.s.data(), nn);
+  const std::span<double> leverages(own.leverages.data(), nn);
+  const std::span<double> d(own.d.data(), nn);
+  const std::span<double> work(own.work);
+  // Every fit aims at the DF of the current fit, never at what the previous fit reached.
+  const double target = df;
+
+  // Step 1.
+  std::fill(v.begin(), v.begin() + n, 0.0);
+  // Step 2.
+  for (int j = 0; j < n; ++j) {
+    std::fill(e.begin(), e.end(), 0.0);
+    std::fill(leverages.begin(), leverages.end(), 0.0);
+    e[static_cast<std::size_t>(j)] = 1;
+    double spar = 0;
+    double gcv = 0;
+    double cv = 0;
+    int code = 0;
+    df = target;
+    smoother::SMOOTH<double>(n, 1, norder, x, w, e, s, leverages, gcv, cv, df, spar,
+                             static_cast<double>(n), work, 2, 0, code);
+    if (code == 0 && norder > 2) {
+      FITDERIV(n, n, 1, norder, norder - 2, x, s, x, d, work, code);
+    }
+    if (code != 0) {
+      v[static_cast<std::size_t>(j)] = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
+    const std::span<const double> column = norder > 2 ? d : s;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+      const double c = column[static_cast<std::size_t>(i)];
+      sum = sum + c * c;
+    }
+    v[static_cast<std::size_t>(j)] = sum;
+  }
+}
+
+void CONFLIMITS_LITERAL(std::span<const double> x, double& df, int n, int norder, double cv,
+                        std::span<const double> w, std::span<double> hw) {
+  if (n > 0) std::fill(hw.begin(), hw.begin() + n, 0.0);
+  const std::span<double> v(conflimits_storage().v);
+  column_variances_literal(x, df, n, norder, w, v);
+  form_half_widths(v, df, n, cv, w, hw);
+}
+
+}  // namespace flexfit::derivatives

@@ -1,0 +1,29 @@
+// conflimits_literal.h - the interval step done literally, one complete fit per point: the oracle.
+#pragma once
+
+#include <span>
+
+namespace flexfit::derivatives {
+
+// Steps 1 and 2 of the interval step, literally. For each point j (in order) the unit vector
+// e_j goes through the whole chain: SMOOTH (NVAR 1, method 2, SPAR 0 before the call, largest
+// DF n, re-use flag 0, the step's own work area) aimed at the df passed in, then, for
+// norder > 2, FITDERIV of the result (derivative norder - 2 at x). v[j] is the sum, in
+// increasing i, of the squares of the smoothed column (norder <= 2) or of the derivative
+// column (norder > 2).
+//   df: in, the target of every internal fit; out, the DF reached by the last one (the target
+//       itself when that fit was refused before fitting).
+//   v[j]: NaN when the fit or the derivative estimate of column j is rejected (nonzero code),
+//       since the column then holds nothing that belongs to j.
+// Each point starts with its own error code at 0. n <= 0: nothing is fitted or written.
+// Preconditions: n <= 1000; x, w and v hold n values.
+void column_variances_literal(std::span<const double> x, double& df, int n, int norder,
+                              std::span<const double> w, std::span<double> v);
+
+// CONFLIMITS done literally (the reference for the fast one in conflimits.h, with the same
+// contract): hw[0..n) = 0, the sums of column_variances_literal, then the t prompt and the
+// half-widths of form_half_widths.
+void CONFLIMITS_LITERAL(std::span<const double> x, double& df, int n, int norder, double cv,
+                        std::span<const double> w, std::span<double> hw);
+
+}  // namespace flexfit::derivatives

@@ -1,0 +1,65 @@
+// conflimits_storage.h - the arrays and work areas the interval step owns, fixed at 1000 points.
+#pragma once
+
+#include <algorithm>
+#include <array>
+
+#include "derivatives/fitderiv.h"
+#include "smoother/smooth.h"
+
+namespace flexfit::derivatives {
+
+// Most merged points the interval step handles.
+inline constexpr int kConfLimitsCapacity = 1000;
+// Highest NORDER whose internal fits can succeed (the smoother refuses anything above it).
+inline constexpr int kConfLimitsMaxNorder = 10;
+
+// Values of the step's own work area: enough for SMOOTH and for FITDERIV at full capacity.
+// Orders above 10 never reach FITDERIV, since their fits are rejected first.
+constexpr int conflimits_work_size() {
+  int size = 0;
+  for (int m = 2; m <= kConfLimitsMaxNorder; ++m) {
+    size = std::max(size, smoother::smooth_work_size(kConfLimitsCapacity, m));
+    size = std::max(size, fitderiv_work_size(kConfLimitsCapacity, m));
+  }
+  return size;
+}
+
+// Largest lower band of the smoother system: p = n - m rows by m + 1 columns.
+constexpr int conflimits_band_size() {
+  int size = 0;
+  for (int m = 2; m <= kConfLimitsMaxNorder; ++m) {
+    size = std::max(size, (kConfLimitsCapacity - m) * (m + 1));
+  }
+  return size;
+}
+
+using PointArray = std::array<double, kConfLimitsCapacity>;
+
+// What every internal fit uses: the unit vector e, the smoothed column s, the leverages (never
+// read), the differentiated column d, the sums V and the work area of SMOOTH and FITDERIV.
+struct ConfLimitsStorage {
+  PointArray e;
+  PointArray s;
+  PointArray leverages;
+  PointArray d;
+  PointArray v;
+  std::array<double, conflimits_work_size()> work;
+};
+
+// What the fast route keeps from its one search for every column: the factor of the system
+// band at the final SPAR, the divided-difference coefficients of Q (row j = the m + 1
+// coefficients over x(j..j+m)), one column buffer, and the interpolation system of FITDERIV
+// (coefficients, knots, factored band) in FITDERIV's own layout.
+struct ConfLimitsFastStorage {
+  std::array<double, conflimits_band_size()> factor;
+  std::array<double, conflimits_band_size()> differences;
+  PointArray column;
+  std::array<double, fitderiv_work_size(kConfLimitsCapacity, kConfLimitsMaxNorder)> interpolation;
+};
+
+// The one instance of each, in static storage: nothing is allocated per call.
+ConfLimitsStorage& conflimits_storage();
+ConfLimitsFastStorage& conflimits_fast_storage();
+
+}  // namespace flexfit::derivatives

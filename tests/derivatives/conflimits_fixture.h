@@ -1,0 +1,113 @@
+// conflimits_fixture.h - data sets, the current fit and an in-process run of the interval step.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "smoother/smooth.h"
+#include "textio/in_process.h"
+#include "textio/run_end.h"
+
+namespace flexfit::derivatives::testing {
+
+// Merged points as the dialogue hands them over.
+struct PointSet {
+  std::string name;
+  std::vector<double> x;
+  std::vector<double> w;
+  std::vector<double> y;
+  int n() const { return static_cast<int>(x.size()); }
+};
+
+// A wavy curve with a deterministic scatter, so that GCV picks an interior DF.
+inline double noisy_curve(double x, int i) {
+  return std::sin(0.35 * x) + 0.4 * std::sin(12.9898 * i + 0.5) * std::cos(7.1 * i);
+}
+
+inline PointSet equal_spacing_unit_weights(int n) {
+  PointSet s{"equal spacing, unit weights", {}, {}, {}};
+  for (int i = 0; i < n; ++i) {
+    s.x.push_back(2.0 + 0.5 * i);
+    s.w.push_back(1.0);
+    s.y.push_back(noisy_curve(s.x.back(), i));
+  }
+  return s;
+}
+
+// Ties merged into points: the weights are the counts 1, 2 or 3.
+inline PointSet unequal_spacing_with_ties(int n) {
+  PointSet s{"unequal spacing, ties merged", {}, {}, {}};
+  for (int i = 0; i < n; ++i) {
+    s.x.push_back(i + 0.3 * std::sin(2.1 * i) + (i % 7 == 3 ? 0.45 : 0.0));
+    s.w.push_back(static_cast<double>(1 + (i * 5) % 3));
+    s.y.push_back(noisy_curve(s.x.back(), i));
+  }
+  return s;
+}
+
+inline PointSet equal_spacing_with_weights(int n) {
+  PointSet s{"equal spacing, weights", {}, {}, {}};
+  for (int i = 0; i < n; ++i) {
+    s.x.push_back(-40.0 + 3.0 * i);
+    s.w.push_back(i % 4 == 0 ? 4.0 : 1.0);
+    s.y.push_back(noisy_curve(0.2 * s.x.back(), i));
+  }
+  return s;
+}
+
+// Abscissae spread over large values and gaps growing along the range.
+inline PointSet growing_gaps(int n) {
+  PointSet s{"growing gaps", {}, {}, {}};
+  for (int i = 0; i < n; ++i) {
+    s.x.push_back(1000.0 + 10.0 * i + 0.4 * i * i);
+    s.w.push_back(i % 5 == 1 ? 2.0 : 1.0);
+    s.y.push_back(noisy_curve(0.05 * (s.x.back() - 1000.0), i));
+  }
+  return s;
+}
+
+// The current fit of the dialogue: SMOOTH with method 3 (GCV), SPAR 0, largest DF n.
+struct CurrentFit {
+  double df = 0;
+  double cv = 0;
+  double spar = 0;
+  int ier = 0;
+};
+
+inline CurrentFit gcv_fit(const PointSet& s, int norder) {
+  const int n = s.n();
+  CurrentFit f;
+  f.df = n - 2;
+  std::vector<double> fitted(n), leverages(n), work(smoother::smooth_work_size(n, norder));
+  double gcv = 0;
+  smoother::SMOOTH<double>(n, 1, norder, s.x, s.w, s.y, fitted, leverages, gcv, f.cv, f.df, f.spar,
+                           static_cast<double>(n), work, 3, 0, f.ier);
+  return f;
+}
+
+// What one interval step leaves behind.
+struct StepOutcome {
+  std::vector<double> hw;
+  double df = 0;
+  std::string screen;
+  std::string rest_of_keyboard;  // the number on the line after the t answer, if any
+  bool run_ended = false;
+};
+
+using IntervalStep = std::function<void(std::span<const double>, double&, int, int, double,
+                                        std::span<const double>, std::span<double>)>;
+
+inline constexpr double kUntouched = -777.0;
+
+// Runs `step` in-process with `keyboard` as the typed answers; hw starts at kUntouched and has
+// `n` values (at least one, so that n = 0 can show that nothing is written).
+StepOutcome run_step(const IntervalStep& step, std::span<const double> x, std::span<const double> w,
+                     int n, int norder, double df, double cv, std::string_view keyboard);
+
+}  // namespace flexfit::derivatives::testing
