@@ -1,0 +1,144 @@
+// flexfit_process.cpp - fork, set up the child's standard streams and limits, exec flexfit.
+#include "flexfit_process.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace flexfit::faults {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The child tells the parent it could not become unprivileged by this status; flexfit itself
+// only ever exits with 0.
+constexpr int kCouldNotDrop = 126;
+constexpr uid_t kNobody = 65534;
+
+void write_bytes(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+}  // namespace
+
+WorkFolder::WorkFolder() {
+  static std::atomic<int> counter{0};
+  path_ = fs::temp_directory_path() /
+          ("flexfit_faults_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+  fs::permissions(path_, fs::perms::all);
+}
+
+WorkFolder::~WorkFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+  fs::remove(path_.string() + ".stdin", ignored);
+}
+
+void WorkFolder::write(std::string_view name, std::string_view bytes) const {
+  write_bytes(path_ / name, bytes);
+}
+
+std::string WorkFolder::read(std::string_view name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+RunResult run_flexfit(const WorkFolder& folder, const RunOptions& options) {
+  // Standard input comes from a file beside the folder, so the folder holds only the run's files.
+  const fs::path stdin_path = folder.path().string() + ".stdin";
+  write_bytes(stdin_path, options.keyboard);
+  fs::permissions(stdin_path, fs::perms::owner_read | fs::perms::group_read |
+                                  fs::perms::others_read | fs::perms::owner_write);
+
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(127);
+    if (options.close_stdin) {
+      ::close(STDIN_FILENO);
+    } else {
+      const int in = ::open(stdin_path.c_str(), O_RDONLY);
+      if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) ::_exit(127);
+      ::close(in);
+    }
+    // As after `ulimit -f` in a shell: the limit, and the default action of SIGXFSZ.
+    ::signal(SIGXFSZ, SIG_DFL);
+    if (options.file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
+    if (options.unprivileged && ::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        ::_exit(kCouldNotDrop);
+      }
+    }
+    ::execl(FLEXFIT_BINARY, FLEXFIT_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  RunResult result;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n > 0) {
+      result.screen.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(out[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exited = WIFEXITED(status);
+  if (result.exited) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.could_not_drop =
+      options.unprivileged && result.exited && result.exit_status == kCouldNotDrop;
+  return result;
+}
+
+std::vector<std::string> screen_lines(std::string_view screen) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < screen.size()) {
+    const std::size_t end = screen.find("\r\n", pos);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(screen.substr(pos));
+      break;
+    }
+    lines.emplace_back(screen.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+std::string keyboard_lines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\n";
+  return bytes;
+}
+
+}  // namespace flexfit::faults
