@@ -6,12 +6,11 @@
 #include <cstddef>
 #include <limits>
 
-#include "derivatives/band_lu.h"
+#include "derivatives/conflimits_columns.h"
 #include "derivatives/conflimits_half_widths.h"
 #include "derivatives/conflimits_storage.h"
 #include "derivatives/fitderiv.h"
 #include "derivatives/interpcoef.h"
-#include "derivatives/splvalue.h"
 #include "smoother/band_ldl.h"
 #include "smoother/band_storage.h"
 #include "smoother/divdiff.h"
@@ -25,12 +24,6 @@ using smoother::band_at;
 
 std::size_t sz(int i) {
   return static_cast<std::size_t>(i);
-}
-
-double sum_of_squares(std::span<const double> c, int n) {
-  double sum = 0;
-  for (int i = 0; i < n; ++i) sum = sum + c[sz(i)] * c[sz(i)];
-  return sum;
 }
 
 // The system band R + spar * P of SMOOTHFIT's first step, from the bands SMOOTH left in work,
@@ -56,31 +49,6 @@ void tabulate_differences(int n, int m, std::span<const double> x, std::span<dou
   const int k = m + 1;
   for (int j = 0; j < n - m; ++j) {
     smoother::DIVDIFF<double>(k, x.subspan(sz(j), sz(k)), table.subspan(sz(j * k), sz(k)), scratch);
-  }
-}
-
-// QTY with tabulated coefficients: v[0..p) = Q'v, same sums in the same order.
-void qty_tabulated(int n, int m, std::span<const double> table, std::span<double> v) {
-  const int k = m + 1;
-  for (int j = 0; j < n - m; ++j) {
-    const std::span<const double> d = table.subspan(sz(j * k), sz(k));
-    double s = 0;
-    for (int c = 0; c < k; ++c) s = s + d[sz(c)] * v[sz(j + c)];
-    v[sz(j)] = s;
-  }
-}
-
-// UNFOLD with tabulated coefficients: f = f - spar * diag(w) * Q * gamma, same operations.
-void unfold_tabulated(int n, int m, std::span<const double> table, std::span<const double> w,
-                      std::span<const double> gamma, std::span<double> f, double spar) {
-  const int k = m + 1;
-  for (int j = 0; j < n - m; ++j) {
-    const double t = spar * gamma[sz(j)];
-    const std::span<const double> d = table.subspan(sz(j * k), sz(k));
-    for (int c = 0; c < k; ++c) {
-      const std::size_t r = sz(j + c);
-      f[r] = f[r] - t * d[sz(c)] * w[r];
-    }
   }
 }
 
@@ -159,27 +127,43 @@ void column_variances(std::span<const double> x, double& df, int n, int norder,
     build_knots(x, n, k, knots);
     int flag = 0;
     INTERPCOEF(x.first(sz(n)), s, knots, n, k, band, bcoef, flag);
+    for (int i = 0; i < n; ++i) fast.intervals[sz(i)] = splvalue_interval(knots, n, k, x[sz(i)]);
   }
-  v[0] = sum_of_squares(norder > 2 ? d : s, n);
 
-  // Step 2 for the other points: SMOOTHFIT's third step at the final SPAR, then the solve and
-  // the evaluations of FITDERIV.
-  const std::span<double> column(fast.column.data(), sz(n));
-  for (int j = 1; j < n; ++j) {
-    std::fill(column.begin(), column.end(), 0.0);
-    column[sz(j)] = 1;
-    qty_tabulated(n, m, table, column);
-    int solve_code = 0;
-    smoother::LDLSOLVE<double>(p, m + 1, 1, factor, column.first(sz(p)), solve_code);
-    std::fill(s.begin(), s.end(), 0.0);
-    s[sz(j)] = 1;
-    unfold_tabulated(n, m, table, w, column, s, spar);
+  // Step 2 for every point, kColumnBlock unit columns at a time: SMOOTHFIT's third step at the
+  // final SPAR, then FITDERIV's solve and evaluations, then the sums.
+  constexpr int kB = kColumnBlock;
+  const std::span<double> gamma(fast.gamma.data(), sz(n * kB));
+  const std::span<double> fitted(fast.fitted.data(), sz(n * kB));
+  const std::span<double> coefficients(fast.coefficients.data(), sz(n * kB));
+  std::array<double, kB> values{};
+  for (int j0 = 0; j0 < n; j0 += kB) {
+    const int count = std::min(kB, n - j0);
+    // Columns past the last point stay zero: they cost a little and are never read.
+    std::fill(gamma.begin(), gamma.end(), 0.0);
+    for (int b = 0; b < count; ++b) gamma[sz((j0 + b) * kB + b)] = 1;
+    std::copy(gamma.begin(), gamma.end(), fitted.begin());
+    qty_block(n, m, table, gamma);
+    ldlsolve_block(p, m + 1, factor, gamma);
+    unfold_block(n, m, table, w, gamma, fitted, spar);
+
+    std::array<double, kB> sums{};
     if (norder > 2) {
-      std::copy(s.begin(), s.end(), bcoef.begin());
-      BANDSOLVE(band, 2 * k - 1, n, k - 1, k - 1, bcoef);
-      for (int i = 0; i < n; ++i) d[sz(i)] = SPLVALUE(knots, bcoef, n, k, x[sz(i)], k - 2);
+      std::copy(fitted.begin(), fitted.end(), coefficients.begin());
+      bandsolve_block(band, 2 * k - 1, n, k - 1, k - 1, coefficients);
+      for (int i = 0; i < n; ++i) {
+        splvalue_block(knots, coefficients, k, x[sz(i)], fast.intervals[sz(i)], k - 2, values);
+        for (int b = 0; b < kB; ++b) sums[sz(b)] = sums[sz(b)] + values[sz(b)] * values[sz(b)];
+      }
+    } else {
+      for (int i = 0; i < n; ++i) {
+        for (int b = 0; b < kB; ++b) {
+          const double c = fitted[sz(i * kB + b)];
+          sums[sz(b)] = sums[sz(b)] + c * c;
+        }
+      }
     }
-    v[sz(j)] = sum_of_squares(norder > 2 ? d : s, n);
+    for (int b = 0; b < count; ++b) v[sz(j0 + b)] = sums[sz(b)];
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "derivatives/conflimits_columns.h"
 #include "derivatives/fitderiv.h"
 #include "smoother/smooth.h"
 
@@ -49,13 +50,18 @@ struct ConfLimitsStorage {
 
 // What the fast route keeps from its one search for every column: the factor of the system
 // band at the final SPAR, the divided-difference coefficients of Q (row j = the m + 1
-// coefficients over x(j..j+m)), one column buffer, and the interpolation system of FITDERIV
-// (coefficients, knots, factored band) in FITDERIV's own layout.
+// coefficients over x(j..j+m)), the interpolation system of FITDERIV (coefficients, knots,
+// factored band, in FITDERIV's own layout) with the knot interval of every point, and the
+// blocks of columns in progress (see conflimits_columns.h).
 struct ConfLimitsFastStorage {
+  using Block = std::array<double, kConfLimitsCapacity * kColumnBlock>;
   std::array<double, conflimits_band_size()> factor;
   std::array<double, conflimits_band_size()> differences;
-  PointArray column;
   std::array<double, fitderiv_work_size(kConfLimitsCapacity, kConfLimitsMaxNorder)> interpolation;
+  std::array<int, kConfLimitsCapacity> intervals;
+  Block gamma;
+  Block fitted;
+  Block coefficients;
 };
 
 // The one instance of each, in static storage: nothing is allocated per call.

@@ -1,0 +1,43 @@
+// conflimits_columns.h - the column chain of the interval step, several unit columns at a time.
+#pragma once
+
+#include <span>
+
+namespace flexfit::derivatives {
+
+// Columns handled together. Each column goes through exactly the operations, in exactly the
+// order, of its own pass through QTY, LDLSOLVE, UNFOLD, BANDSOLVE and SPLVALUE; only the
+// columns' independent chains are interleaved, which lets the processor overlap them.
+inline constexpr int kColumnBlock = 8;
+
+// A block holds kColumnBlock columns of the same length, row after row:
+// block[i * kColumnBlock + b] is row i (0-based) of column b.
+
+// QTY for every column of `block` (n rows): rows 0..p-1, p = n - m, become Q'v.
+// table row j (0-based) holds the m + 1 DIVDIFF coefficients over x(j..j+m), as QTY forms them.
+void qty_block(int n, int m, std::span<const double> table, std::span<double> block);
+
+// LDLSOLVE of one right-hand side per column (rows 0..p-1 of `block`) with the factor left by a
+// successful LDLFACTOR in `factor` (p rows, ncols columns, lower band storage). LDLSOLVE's
+// argument and pivot checks are left out: after a successful factorization they all pass.
+void ldlsolve_block(int p, int ncols, std::span<const double> factor, std::span<double> block);
+
+// UNFOLD for every column: f = f - spar * diag(w) * Q * gamma, with the table of qty_block.
+void unfold_block(int n, int m, std::span<const double> table, std::span<const double> w,
+                  std::span<const double> gamma, std::span<double> f, double spar);
+
+// BANDSOLVE for every column of `block` (nrow rows) with the factors left by BANDFACTOR in w
+// (nroww rows); nbandl, nbandu >= 1.
+void bandsolve_block(std::span<const double> w, int nroww, int nrow, int nbandl, int nbandu,
+                     std::span<double> block);
+
+// The interval SPLVALUE evaluates x from: its 1-based `i`, k <= i <= n, for the knots t of
+// n + k values.
+int splvalue_interval(std::span<const double> t, int n, int k, double x);
+
+// SPLVALUE of derivative jderiv at x for every column of coefficients in `bcoef` (n rows), with
+// the interval i of splvalue_interval: out[b] for column b. k <= 20.
+void splvalue_block(std::span<const double> t, std::span<const double> bcoef, int k, double x,
+                    int i, int jderiv, std::span<double> out);
+
+}  // namespace flexfit::derivatives
