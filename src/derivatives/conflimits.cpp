@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
@@ -137,14 +138,20 @@ void column_variances(std::span<const double> x, double& df, int n, int norder,
   const std::span<double> fitted(fast.fitted.data(), sz(n * kB));
   const std::span<double> coefficients(fast.coefficients.data(), sz(n * kB));
   std::array<double, kB> values{};
+  // A unit column keeps +0 in the rows before its point through QTY and the forward solve,
+  // provided no coefficient is infinite or NaN: then those rows need no work.
+  const auto finite = [](double a) { return std::isfinite(a); };
+  const bool sparse = std::all_of(table.begin(), table.end(), finite) &&
+                      std::all_of(factor.begin(), factor.end(), finite);
   for (int j0 = 0; j0 < n; j0 += kB) {
     const int count = std::min(kB, n - j0);
     // Columns past the last point stay zero: they cost a little and are never read.
     std::fill(gamma.begin(), gamma.end(), 0.0);
     for (int b = 0; b < count; ++b) gamma[sz((j0 + b) * kB + b)] = 1;
     std::copy(gamma.begin(), gamma.end(), fitted.begin());
-    qty_block(n, m, table, gamma);
-    ldlsolve_block(p, m + 1, factor, gamma);
+    const int last = j0 + count - 1;
+    qty_block(n, m, table, gamma, sparse ? j0 : 0, sparse ? last : n - 1);
+    ldlsolve_block(p, m + 1, factor, gamma, sparse ? std::max(0, j0 - m) : 0);
     unfold_block(n, m, table, w, gamma, fitted, spar);
 
     std::array<double, kB> sums{};

@@ -36,9 +36,12 @@ Row load(std::span<const double> block, int i) {
 
 }  // namespace
 
-void qty_block(int n, int m, std::span<const double> table, std::span<double> block) {
+void qty_block(int n, int m, std::span<const double> table, std::span<double> block, int first,
+               int last) {
   const int k = m + 1;
-  for (int j = 0; j < n - m; ++j) {
+  const int jlo = std::max(0, first - m);
+  const int jhi = std::min(n - m - 1, last);
+  for (int j = jlo; j <= jhi; ++j) {
     const double* d = table.data() + sz(j * k);
     Row s{};
     for (int c = 0; c < k; ++c) {
@@ -51,11 +54,12 @@ void qty_block(int n, int m, std::span<const double> table, std::span<double> bl
   }
 }
 
-void ldlsolve_block(int p, int ncols, std::span<const double> factor, std::span<double> block) {
+void ldlsolve_block(int p, int ncols, std::span<const double> factor, std::span<double> block,
+                    int first) {
   const int bw = ncols - 1;
   auto at = [&](int r, int c) { return smoother::band_at(factor, p, r, c); };
   // Forward with L (rows and k counted from 1, as in LDLSOLVE).
-  for (int i = 1; i <= p; ++i) {
+  for (int i = first + 1; i <= p; ++i) {
     Row s{};
     for (int k = std::max(1, i - bw); k <= i - 1; ++k) {
       const double l = at(i, i - k + 1);
@@ -65,7 +69,7 @@ void ldlsolve_block(int p, int ncols, std::span<const double> factor, std::span<
     double* v = row(block, i - 1);
     for (int b = 0; b < B; ++b) v[b] = v[b] - s[b];
   }
-  for (int i = 1; i <= p; ++i) {
+  for (int i = first + 1; i <= p; ++i) {
     const double d = at(i, 1);
     double* v = row(block, i - 1);
     for (int b = 0; b < B; ++b) v[b] = v[b] / d;

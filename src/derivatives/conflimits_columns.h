@@ -15,12 +15,19 @@ inline constexpr int kColumnBlock = 8;
 
 // QTY for every column of `block` (n rows): rows 0..p-1, p = n - m, become Q'v.
 // table row j (0-based) holds the m + 1 DIVDIFF coefficients over x(j..j+m), as QTY forms them.
-void qty_block(int n, int m, std::span<const double> table, std::span<double> block);
+// Only rows max(0, first - m) .. min(p - 1, last) are formed: with every input row outside
+// first..last equal to +0 and every coefficient finite, QTY gives +0 in the others, which they
+// already hold. first = 0, last = n - 1 forms every row.
+void qty_block(int n, int m, std::span<const double> table, std::span<double> block, int first,
+               int last);
 
 // LDLSOLVE of one right-hand side per column (rows 0..p-1 of `block`) with the factor left by a
 // successful LDLFACTOR in `factor` (p rows, ncols columns, lower band storage). LDLSOLVE's
 // argument and pivot checks are left out: after a successful factorization they all pass.
-void ldlsolve_block(int p, int ncols, std::span<const double> factor, std::span<double> block);
+// The forward and diagonal passes start at row `first`: with rows 0..first-1 equal to +0 and a
+// finite factor, LDLSOLVE leaves them +0. first = 0 solves every row.
+void ldlsolve_block(int p, int ncols, std::span<const double> factor, std::span<double> block,
+                    int first);
 
 // UNFOLD for every column: f = f - spar * diag(w) * Q * gamma, with the table of qty_block.
 void unfold_block(int n, int m, std::span<const double> table, std::span<const double> w,
