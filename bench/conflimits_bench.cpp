@@ -1,0 +1,92 @@
+// Benchmark of CONFLIMITS against its literal chain: the wait at the interval question.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "derivatives/conflimits.h"
+#include "derivatives/conflimits_literal.h"
+#include "smoother/smooth.h"
+#include "textio/in_process.h"
+
+namespace {
+
+using flexfit::derivatives::CONFLIMITS;
+using flexfit::derivatives::CONFLIMITS_LITERAL;
+
+// Merged points with uneven gaps and some ties, and the current fit chosen by GCV.
+struct Analysis {
+  std::vector<double> x, w, y;
+  double df = 0;
+  double cv = 0;
+  int ier = 0;
+};
+
+Analysis make_analysis(int n, int norder) {
+  Analysis a;
+  for (int i = 0; i < n; ++i) {
+    a.x.push_back(i + 0.3 * std::sin(2.1 * i));
+    a.w.push_back(i % 6 == 0 ? 2.0 : 1.0);
+    a.y.push_back(std::sin(0.05 * i) + 0.3 * std::sin(12.9898 * i) * std::cos(7.1 * i));
+  }
+  std::vector<double> fitted(n), leverages(n), work(flexfit::smoother::smooth_work_size(n, norder));
+  double gcv = 0;
+  double spar = 0;
+  a.df = n - 2;
+  flexfit::smoother::SMOOTH<double>(n, 1, norder, a.x, a.w, a.y, fitted, leverages, gcv, a.cv, a.df,
+                                    spar, static_cast<double>(n), work, 3, 0, a.ier);
+  return a;
+}
+
+// The whole step as the user meets it: the prompt goes to a buffer and the t answer comes from
+// the in-process keyboard; the fits dominate the time.
+template <auto Step>
+void run(benchmark::State& state) {
+  const int norder = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  const Analysis a = make_analysis(n, norder);
+  if (a.ier != 0) {
+    state.SkipWithError("the current fit failed");
+    return;
+  }
+  std::vector<double> hw(n);
+  std::string screen;
+  for (auto _ : state) {
+    flexfit::textio::reset_text_layer();
+    screen.clear();
+    flexfit::textio::capture_screen(&screen);
+    flexfit::textio::use_keyboard_bytes("1.96\n");
+    double df = a.df;
+    Step(std::span<const double>(a.x), df, n, norder, a.cv, std::span<const double>(a.w),
+         std::span<double>(hw));
+    benchmark::DoNotOptimize(hw.data());
+    benchmark::ClobberMemory();
+  }
+  flexfit::textio::reset_text_layer();
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_ConfLimits(benchmark::State& state) {
+  run<CONFLIMITS>(state);
+}
+void BM_ConfLimitsLiteral(benchmark::State& state) {
+  run<CONFLIMITS_LITERAL>(state);
+}
+
+BENCHMARK(BM_ConfLimits)
+    ->ArgsProduct({{2, 4, 10}, {100, 300, 1000}})
+    ->Unit(benchmark::kMillisecond);
+// n searches of two dozen fits each: seconds per run at n = 1000, so one run there.
+BENCHMARK(BM_ConfLimitsLiteral)
+    ->ArgsProduct({{2, 4, 10}, {100, 300}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfLimitsLiteral)
+    ->ArgsProduct({{2, 4, 10}, {1000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
