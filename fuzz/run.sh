@@ -18,24 +18,28 @@ cmake --build "$build" --target "${targets[@]}"
 
 # Longer inputs for the whole program, so a data file can hold more than 1000 records.
 declare -A max_len=([fuzz_free_form_input]=2048 [fuzz_number_text]=10 [fuzz_whole_program]=12000)
+declare -A dict=([fuzz_free_form_input]=free_form_input.dict [fuzz_whole_program]=whole_program.dict)
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 findings="$build/findings"
 mkdir -p "$findings"
-rm -f "$findings"/*
+rm -rf "${findings:?}"/*
 pids=()
 for t in "${targets[@]}"; do
   work="$build/corpus/$t"  # new inputs go here, the committed seeds stay as they are
   logs="$build/logs/$t"
   mkdir -p "$work" "$logs"
-  rm -f "$logs"/*
+  rm -rf "${logs:?}"/*
+  words=()
+  [ -n "${dict[$t]:-}" ] && words=(-dict="$root/fuzz/${dict[$t]}")
   # Fork mode goes on after a finding, so one run collects every fault it can reach.
   (
     cd "$logs"
     exec "$build/fuzz/$t" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
       -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len="${max_len[$t]}" \
-      -artifact_prefix="$findings/$t-" "$work" "$root/fuzz/corpus/$t" </dev/null >run.log 2>&1
+      -artifact_prefix="$findings/$t-" "${words[@]}" "$work" "$root/fuzz/corpus/$t" \
+      </dev/null >run.log 2>&1
   ) &
   pids+=($!)
 done
