@@ -86,6 +86,25 @@ TEST(ConfLimitsTest, FastEqualsLiteralOnALongerSet) {
   }
 }
 
+// Abscissae so close together that the divided differences overflow: the fits carry infinities
+// and NaNs, and the two routes must still agree in every bit, the DF left behind included.
+TEST(ConfLimitsTest, FastEqualsLiteralWhenTheCoefficientsOverflow) {
+  for (double scale : {1e-110, 1e-200}) {
+    PointSet set = testing::unequal_spacing_with_ties(14);
+    for (double& x : set.x) x *= scale;
+    for (int norder = 2; norder <= 4; ++norder) {
+      SCOPED_TRACE(std::to_string(scale) + ", NORDER " + std::to_string(norder));
+      std::vector<double> v_fast(set.n()), v_literal(set.n());
+      double df_fast = 6.5;
+      double df_literal = 6.5;
+      column_variances(set.x, df_fast, set.n(), norder, set.w, v_fast);
+      column_variances_literal(set.x, df_literal, set.n(), norder, set.w, v_literal);
+      EXPECT_TRUE(same_bits(v_fast, v_literal));
+      EXPECT_EQ(std::memcmp(&df_fast, &df_literal, sizeof(double)), 0);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The operator whose columns are summed, built another way: one method-1 fit of each unit
 // vector at the SPAR that a single method-2 search reaches, then FITDERIV of each column.
@@ -189,9 +208,11 @@ TEST(ConfLimitsTest, LeavesTheDfOfOneSearchAimedAtTheCurrentFit) {
     SCOPED_TRACE(set.name);
     const CurrentFit fit = testing::gcv_fit(set, 2);
     const DenseOperator one_search = dense_operator(set, 2, fit.df);
-    const StepOutcome out = run_step(kFast, set.x, set.w, set.n(), 2, fit.df, fit.cv, "1\n");
-    EXPECT_EQ(std::memcmp(&out.df, &one_search.df, sizeof(double)), 0);
-    EXPECT_NEAR(out.df, fit.df, 1e-3 * fit.df);
+    for (const testing::IntervalStep& step : {kFast, kLiteral}) {
+      const StepOutcome out = run_step(step, set.x, set.w, set.n(), 2, fit.df, fit.cv, "1\n");
+      EXPECT_EQ(std::memcmp(&out.df, &one_search.df, sizeof(double)), 0);
+      EXPECT_NEAR(out.df, fit.df, 1e-3 * fit.df);
+    }
   }
 }
 
