@@ -17,9 +17,10 @@ std::string twelve_points() {
   return data;
 }
 
-// One whole analysis, a line per read, and the prompt the program has written last when it
-// asks for that line. A pause writes its text without a line end; when the keyboard ends there
-// the run goes on to the next prompt, which is then the last line before the report.
+// One whole analysis with intervals, a line per read, and the start of the line the program has
+// written last when it asks for that line. A pause writes its text without a line end; when the
+// keyboard ends there the run goes on to the next prompt, which is then the last line before the
+// report.
 struct Read {
   const char* answer;
   const char* last_line_before_report;
@@ -36,7 +37,8 @@ const std::vector<Read> kReads = {
     {"0.5", "Give value of SPAR"},
     // The pause after the fit leaves its text in front of the next prompt.
     {"", "Press <RETURN> to continueDo you want to estimate confidence intervals?"},
-    {"no", "Press <RETURN> to continueDo you want to estimate confidence intervals?"},
+    {"yes", "Press <RETURN> to continueDo you want to estimate confidence intervals?"},
+    {"2.0", " Give the t value with "},
     {"out.txt", "Give the file name for output"},
     {"no", "data set?"},
 };
@@ -63,7 +65,8 @@ TEST(KeyboardEnd, AtEveryPromptInTurnEndsWithTheEndOfFileReport) {
     const auto lines = screen_lines(r.screen);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_TRUE(is_end_of_file_report(lines.back())) << lines.back();
-    EXPECT_EQ(lines[lines.size() - 2], kReads[k].last_line_before_report);
+    EXPECT_EQ(lines[lines.size() - 2].rfind(kReads[k].last_line_before_report, 0), 0u)
+        << lines[lines.size() - 2];
     EXPECT_EQ(r.screen.find("*ERR*"), r.screen.rfind("*ERR*")) << "more than one report";
     EXPECT_TRUE(folder.read("data.txt") == data);
   }
