@@ -20,8 +20,11 @@
 #include <string_view>
 
 #include "textio/connections.h"
+#include "textio/flexfit_layouts.h"
+#include "textio/formatted_output.h"
 #include "textio/free_form_input.h"
 #include "textio/in_process.h"
+#include "textio/list_output.h"
 #include "textio/number_text.h"
 #include "textio/run_end.h"
 
@@ -174,6 +177,45 @@ void check_field(double v, int w, int d) {
     fail("fixed-point field reads back too far off", v, got, want);
 }
 
+// The screen lines written by `write`.
+std::string screen_of(void (*write)(double, std::int32_t), double v, std::int32_t k) {
+  std::string screen;
+  t::reset_text_layer();
+  t::capture_screen(&screen);
+  write(v, k);
+  t::reset_text_layer();
+  return screen;
+}
+
+// The value in records: a free-form record of one double, the "Smoother DF = " line, and the
+// count line with the integer of the same bytes.
+void check_records(double v, std::int32_t k) {
+  const std::string list =
+      screen_of([](double x, std::int32_t) { t::WRITELIST(t::kScreen, {x}); }, v, k);
+  const std::string text = expected_free_text(v);
+  const std::string want_list = std::string(24 - text.size(), ' ') + text + "\r\n";
+  if (list != want_list) fail("free-form record differs", v, list, want_list);
+
+  const std::string df = screen_of(
+      [](double x, std::int32_t) {
+        t::WRITEFORM(t::kScreen, t::kDfCvLayout, {"Smoother DF = ", x});
+      },
+      v, k);
+  const std::string want_df = " Smoother DF = " + expected_field(v, 15, 4) + "\r\n";
+  if (df != want_df) fail("Smoother DF line differs", v, df, want_df);
+
+  const std::string count = screen_of(
+      [](double, std::int32_t n) {
+        t::WRITEFORM(t::kScreen, t::kCountLayout, {t::FormItem(n), "lines were read"});
+      },
+      v, k);
+  std::string digits = std::to_string(k);
+  if (digits.size() > 4) digits = "****";
+  const std::string want_count =
+      " " + std::string(4 - digits.size(), ' ') + digits + " lines were read\r\n";
+  if (count != want_count) fail("count line differs", k, count, want_count);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -184,6 +226,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_field(v, 12, 3);
   check_field(v, 15, 4);
   check_field(v, 6, 2);
+  std::int32_t k;
+  std::memcpy(&k, data, sizeof k);
+  check_records(v, k);
   if (size >= 10) {
     const int w = 1 + data[8] % 40;
     check_field(v, w, data[9] % (w + 1));
