@@ -32,6 +32,7 @@ struct UnopenableCase {
   const char* name;
   const char* typed_name;  // the answer to "Give the name of the data file"
   std::string detail;
+  bool unprivileged = false;
 };
 
 // Test names and failure messages show the case by its name.
@@ -45,7 +46,15 @@ TEST_P(UnopenableDataFile, EndsWithTheIo09ReportAtTheFirstRead) {
   const UnopenableCase& c = GetParam();
   WorkFolder folder;
   std::filesystem::create_directory(folder / "sub");
-  const RunResult r = run_flexfit(folder, {keyboard_lines({"", c.typed_name, "1", "-99", "yes"})});
+  // Readable but not writable: the connection asks for both, so it cannot be opened.
+  const std::string locked = "1 2\n3 4\n";
+  folder.write("locked.txt", locked);
+  ::chmod((folder / "locked.txt").c_str(), 0444);
+  RunOptions options;
+  options.keyboard = keyboard_lines({"", c.typed_name, "1", "-99", "yes"});
+  options.unprivileged = c.unprivileged;
+  const RunResult r = run_flexfit(folder, options);
+  if (r.could_not_drop) GTEST_SKIP() << "cannot run as an unprivileged user here";
   expect_clean_end(r);
   const auto lines = screen_lines(r.screen);
   ASSERT_GE(lines.size(), 2u);
@@ -53,6 +62,7 @@ TEST_P(UnopenableDataFile, EndsWithTheIo09ReportAtTheFirstRead) {
   EXPECT_EQ(lines.back().rfind("*ERR* IO-09 ", 0), 0u) << lines.back();
   EXPECT_NE(lines.back().find(c.detail), std::string::npos) << lines.back();
   EXPECT_TRUE(std::filesystem::is_directory(folder / "sub"));
+  EXPECT_TRUE(folder.read("locked.txt") == locked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnopenableCase{"a_directory", "sub", std::strerror(EISDIR)},
                       UnopenableCase{"in_a_missing_directory", "nowhere/data.txt",
                                      std::strerror(ENOENT)},
+                      UnopenableCase{"read_only", "locked.txt", std::strerror(EACCES), true},
                       // An all-blank name is the empty name once trimmed.
                       UnopenableCase{"blank_name", "   ", std::strerror(ENOENT)}),
     [](const auto& info) { return std::string(info.param.name); });
