@@ -249,16 +249,15 @@ extern "C" int __wrap_open(const char* path, int flags, ...) {
   return fd;
 }
 
+// The sandbox is entered for each run only, so paths given to the fuzzer stay relative to the
+// folder it was started in.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char dir[] = "/tmp/flexfit_fuzz_program_XXXXXX";
   if (::mkdtemp(dir) == nullptr) fail("cannot make the sandbox");
   g_sandbox = dir;
-  if (::chdir(dir) != 0) fail("cannot enter the sandbox");
   std::atexit([] {
-    if (::chdir("/tmp") == 0) {
-      std::string cmd = "rm -rf '" + g_sandbox + "'";
-      (void)std::system(cmd.c_str());
-    }
+    std::string cmd = "rm -rf '" + g_sandbox + "'";
+    (void)std::system(cmd.c_str());
   });
   return 0;
 }
@@ -269,6 +268,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::string_view data;
   const std::string_view keys = keyboard_part(input, data);
 
+  char home[4096];
+  if (::getcwd(home, sizeof home) == nullptr) fail("cannot tell the current folder");
+  if (::chdir(g_sandbox.c_str()) != 0) fail("cannot enter the sandbox");
   empty_sandbox();
   write_file(std::string(kDataName), data);
 
@@ -284,6 +286,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   t::reset_text_layer();
 
   if (status != 0) fail("exit status is not 0");
+  // FLEXFIT_FUZZ_SHOW=1 shows the screen of each run, for replaying a finding by hand.
+  if (std::getenv("FLEXFIT_FUZZ_SHOW") != nullptr)
+    std::fwrite(screen.data(), 1, screen.size(), stderr);
   check_screen(screen);
 
   // The data file of the run is the first file it opened; it must be as it was.
@@ -305,5 +310,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     check_results_file(name);
   }
+  if (::chdir(home) != 0) fail("cannot leave the sandbox");
   return 0;
 }
