@@ -1,0 +1,99 @@
+// smooth_bit_exact_test.cpp - SMOOTH reproduces, to the last bit, results computed independently.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "smoother/smooth.h"
+
+namespace flexfit::smoother {
+namespace {
+
+struct Case {
+  int norder, n, method;
+  double spar, df;  // entry values
+  bool equal_gaps;
+  // Outputs: fitted(1), fitted(n/2), leverage(1), leverage(n/2), DF, SPAR, GCV, CV.
+  double fitted_first, fitted_mid, leverage_first, leverage_mid, df_out, spar_out, gcv, cv;
+};
+
+// The expected values come from an independent, literal 1-based transcription of the
+// smoother's procedures (band matrices, banded LDL', fit, SPAR search), written apart from
+// SMOOTH and not from its output. They must match to the last bit: reordering one sum or one
+// product anywhere in the fit or the search changes them. Weights 1..3, unequal gaps except
+// where noted, a bump plus fixed pseudo-noise, all from +, -, *, / only.
+const Case kCases[] = {
+    {2, 12, 1, 1.0, 0.0, false, 0x1.c865a8bc5c672p-2, 0x1.a8c59c533a9cp+1, 0x1.8616aedcd601ap-1,
+     0x1.df4c6f1e19398p-2, 0x1.2232e387daf79p+2, 0x1p+0, 0x1.b8a8edcd8d45ap-4,
+     0x1.801f272337c85p-3},
+    {2, 20, 3, 0.0, 0.0, false, 0x1.babbfebea617cp-3, 0x1.edf34c1bea8dfp+1, 0x1.f3cc6f754cedp-1,
+     0x1.2414cc6c2e498p-1, 0x1.b561f4853da8cp+3, 0x1.9bfdb495cf1d8p-6, 0x1.583595067a455p-7,
+     0x1.a8a96c9ae201p-7},
+    {3, 16, 1, 0.25, 0.0, true, 0x1.de4c83eeec729p-1, 0x1.e29f2c340df2ap+1, 0x1.a80311a9a5eeep-1,
+     0x1.38b11c82eca9p-3, 0x1.713cf93328076p+2, 0x1p-2, 0x1.ee45cafc44943p-8, 0x1.34f0a7dfb32b6p-7},
+    {3, 24, 4, 2.0, 0.0, false, 0x1.445b5a127d537p-3, 0x1.f8ebd068e1a5bp+1, 0x1.fa90301793ce8p-1,
+     0x1.7699ffa0b8b46p-1, 0x1.cab78db58776fp+3, 0x1.1e8d9d62654e1p-4, 0x1.6ea0a76ba2419p-7,
+     0x1.89343fb969dcp-6},
+    {5, 16, 2, 0.0, 8.0, false, 0x1.500530bfda494p-2, 0x1.a4d6db9ce49a1p+1, 0x1.fb9db990ec46ep-1,
+     0x1.123b10bf1c868p-2, 0x1.001da2d3b9904p+3, 0x1.d205d25b97e88p+6, 0x1.1ef3d126dca37p-5,
+     0x1.1812bba0b780fp-3},
+    {5, 30, 4, 0.0, 0.0, false, 0x1.b09a3426c7e59p-4, 0x1.dffa3a6ab3fbdp+1, 0x1.fda86c46751dap-1,
+     0x1.5fc0e0965de6cp-1, 0x1.d2ffdace4050bp+3, 0x1.8a9e62ef50395p+4, 0x1.1a825d11e80bp-6,
+     0x1.4c3717dc81756p-5},
+    {10, 26, 2, 0.0, 14.0, false, 0x1.285be71eb4023p-3, 0x1.c4f90bc0b9a6p+1, 0x1.ffdae88cf2f1fp-1,
+     0x1.638c24bc60908p-2, 0x1.bfe821921cae5p+3, 0x1.0ed8f0657d508p+32, 0x1.790df36cca6bp-6,
+     0x1.028495669d19ap-4},
+    {10, 30, 1, 0x1p30, 0.0, false, 0x1.bf2e214e42802p-4, 0x1.de4869f80d1bap+1,
+     0x1.ffebc8e4d8138p-1, 0x1.5286a9caa4c6p-1, 0x1.0225c479a538fp+4, 0x1p+30, 0x1.96b58e47eb0a3p-6,
+     0x1.6e9f28cedd63fp+5}};
+
+std::string hex(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%a", v);
+  return text;
+}
+
+TEST(SmoothBitExact, MatchesTheIndependentTranscriptionToTheLastBit) {
+  for (const Case& c : kCases) {
+    const int n = c.n;
+    std::vector<double> x(n), w(n), y(n), fitted(n), leverages(n);
+    for (int i = 1; i <= n; ++i) {
+      x[i - 1] = c.equal_gaps ? 0.5 * i : i + 0.125 * ((3 * i) % 7);
+      w[i - 1] = 1.0 + (i % 3);
+    }
+    for (int i = 1; i <= n; ++i) {
+      const double u = x[i - 1] - 0.5 * x[n - 1];
+      y[i - 1] = 4.0 / (1.0 + 0.25 * u * u) + 0.03125 * ((5 * i) % 9 - 4);
+    }
+    std::vector<double> work(smooth_work_size(n, c.norder));
+    double gcv = 0, cv = 0, df = c.df, spar = c.spar;
+    int ier = 0;
+    SMOOTH<double>(n, 1, c.norder, x, w, y, fitted, leverages, gcv, cv, df, spar, n, work, c.method,
+                   0, ier);
+    SCOPED_TRACE("NORDER " + std::to_string(c.norder) + ", n " + std::to_string(n) + ", method " +
+                 std::to_string(c.method));
+    ASSERT_EQ(ier, 0);
+    const struct {
+      const char* what;
+      double got, want;
+    } checks[] = {
+        {"fitted(1)", fitted[0], c.fitted_first},
+        {"fitted(n/2)", fitted[n / 2 - 1], c.fitted_mid},
+        {"leverage(1)", leverages[0], c.leverage_first},
+        {"leverage(n/2)", leverages[n / 2 - 1], c.leverage_mid},
+        {"DF", df, c.df_out},
+        {"SPAR", spar, c.spar_out},
+        {"GCV", gcv, c.gcv},
+        {"CV", cv, c.cv},
+    };
+    for (const auto& k : checks)
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(k.got), std::bit_cast<std::uint64_t>(k.want))
+          << k.what << ": got " << hex(k.got) << ", want " << hex(k.want);
+  }
+}
+
+}  // namespace
+}  // namespace flexfit::smoother
