@@ -71,7 +71,15 @@ RunResult run_flexfit(const WorkFolder& folder, const RunOptions& options) {
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
+    if (options.screen_to.empty()) {
+      ::dup2(out[1], STDOUT_FILENO);
+    } else if (options.screen_to == "closed") {
+      ::close(STDOUT_FILENO);
+    } else {
+      const int screen = ::open(options.screen_to.c_str(), O_WRONLY);
+      if (screen < 0 || ::dup2(screen, STDOUT_FILENO) < 0) ::_exit(127);
+      ::close(screen);
+    }
     ::close(out[0]);
     ::close(out[1]);
     if (::chdir(folder.path().c_str()) != 0) ::_exit(127);

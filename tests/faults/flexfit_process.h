@@ -9,14 +9,16 @@
 namespace flexfit::faults {
 
 struct RunOptions {
-  std::string keyboard;       // the bytes on standard input
-  bool close_stdin = false;   // start with standard input closed instead
+  std::string keyboard;      // the bytes on standard input
+  bool close_stdin = false;  // start with standard input closed instead
+  // Standard output: empty for the capturing pipe, "closed", or a path such as /dev/full.
+  std::string screen_to{};
   long file_size_limit = -1;  // bytes (RLIMIT_FSIZE, as `ulimit -f`); -1: no limit
   bool unprivileged = false;  // run as user and group 65534 (nobody)
 };
 
 struct RunResult {
-  std::string screen;           // everything written to standard output
+  std::string screen;           // everything written to standard output (through the pipe)
   bool exited = false;          // ended by exit, not by a signal
   int exit_status = -1;         // when exited
   int signal = 0;               // when killed

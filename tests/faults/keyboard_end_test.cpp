@@ -1,6 +1,7 @@
 // keyboard_end_test.cpp - standard input that ends at every prompt in turn, or is closed from
 // the start: each read meets the end of file and ends the run with the IO-09 report (detail:
-// end of file), except the two pauses, which go on as if RETURN had been pressed.
+// end of file), except the two pauses, which go on as if RETURN had been pressed. Also a screen
+// that cannot be written.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,6 +96,25 @@ TEST(KeyboardEnd, ClosedStandardInputIsTheEndOfFile) {
   EXPECT_TRUE(is_end_of_file_report(lines.back())) << lines.back();
   EXPECT_EQ(lines[lines.size() - 2], "Give the name of the data file");
   EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the run created a file";
+}
+
+// A screen that takes nothing (full, or closed) ends the run at the first line, with status 0
+// and before any file is touched.
+TEST(ScreenFault, FullOrClosedScreenEndsTheRunAtOnce) {
+  for (const char* screen : {"/dev/full", "closed"}) {
+    SCOPED_TRACE(screen);
+    WorkFolder folder;
+    const std::string data = twelve_points();
+    folder.write("data.txt", data);
+    RunOptions options;
+    options.keyboard = first_answers(kReads.size());
+    options.screen_to = screen;
+    const RunResult r = run_flexfit(folder, options);
+    ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(folder.read("data.txt") == data);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.txt"));
+  }
 }
 
 }  // namespace
