@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -73,6 +74,9 @@ Connection* connection_of(Unit unit) {
 }
 
 void open_now(Connection& c) {
+  // Past a file-size limit the system would kill the process; ignoring the signal turns it
+  // into a failed write, which ends the run with the IO-09 report like a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   int fd = ::open(c.name.data(), O_RDWR | O_CREAT, 0666);
   if (fd < 0) report_system_failure(errno);
   struct stat st {};
@@ -114,6 +118,8 @@ bool refill(Unit unit, Connection& c) {
       return true;
     }
     if (n == 0) return false;
+    // A closed standard input has nothing to read: the same as one that ends at once.
+    if (unit == kKeyboard && errno == EBADF) return false;
     if (errno != EINTR) report_system_failure(errno);
   }
 }
