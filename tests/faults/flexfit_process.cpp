@@ -48,6 +48,7 @@ WorkFolder::~WorkFolder() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
   fs::remove(path_.string() + ".stdin", ignored);
+  fs::remove(path_.string() + ".bin", ignored);
 }
 
 void WorkFolder::write(std::string_view name, std::string_view bytes) const {
@@ -65,6 +66,17 @@ RunResult run_flexfit(const WorkFolder& folder, const RunOptions& options) {
   write_bytes(stdin_path, options.keyboard);
   fs::permissions(stdin_path, fs::perms::owner_read | fs::perms::group_read |
                                   fs::perms::others_read | fs::perms::owner_write);
+
+  // The build tree may be out of an unprivileged user's reach (a private checkout folder), so
+  // such a run executes a copy of the program beside the folder.
+  std::string binary = FLEXFIT_BINARY;
+  if (options.unprivileged) {
+    const fs::path copy = folder.path().string() + ".bin";
+    fs::copy_file(FLEXFIT_BINARY, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    binary = copy.string();
+  }
 
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -102,7 +114,7 @@ RunResult run_flexfit(const WorkFolder& folder, const RunOptions& options) {
         ::_exit(kCouldNotDrop);
       }
     }
-    ::execl(FLEXFIT_BINARY, FLEXFIT_BINARY, static_cast<char*>(nullptr));
+    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(out[1]);
