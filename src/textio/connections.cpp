@@ -258,7 +258,7 @@ void OPENFILE(Unit connection, std::string_view name_field) {
   const char* value = detail::environment_value(name);
   std::string_view resolved = value != nullptr ? std::string_view(value) : name;
   if (resolved.size() > kNameCapacity) report_system_failure(ENAMETOOLONG);
-  std::memcpy(c.name.data(), resolved.data(), resolved.size());
+  std::copy(resolved.begin(), resolved.end(), c.name.begin());  // a blank name has no data
   c.name[resolved.size()] = '\0';
   c.connected = true;
 }
