@@ -56,6 +56,9 @@ class ResultsFileFaults : public ::testing::TestWithParam<ResultsCase> {};
 
 TEST_P(ResultsFileFaults, EndWithTheIo09ReportAndLeaveTheDataFileAlone) {
   const ResultsCase& c = GetParam();
+  if (c.output_name[0] == '/' && !std::filesystem::exists(c.output_name)) {
+    GTEST_SKIP() << c.output_name << " does not exist here";
+  }
   WorkFolder folder;
   const std::string data = sixty_points();
   folder.write("data.txt", data);
