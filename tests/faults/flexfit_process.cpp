@@ -113,8 +113,9 @@ RunResult run_flexfit(const WorkFolder& folder, const RunOptions& options) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
         ::_exit(kCouldNotDrop);
       }
-      // A build folder the unprivileged user cannot reach is no fault of the program.
-      if (::access(FLEXFIT_BINARY, X_OK) != 0) ::_exit(kCouldNotDrop);
+      // A copy the unprivileged user cannot run (a noexec temporary folder) is no fault of the
+      // program.
+      if (::access(binary.c_str(), X_OK) != 0) ::_exit(kCouldNotDrop);
     }
     ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
