@@ -18,14 +18,8 @@ using testing::Data;
 using testing::noisy_data;
 using testing::Result;
 using testing::run;
+using testing::scale_of;
 using testing::spar_of_t;
-using testing::spar_scale;
-
-double scale_of(const Data& d, int m) {
-  Call c;
-  c.norder = m, c.spar = 1.0;
-  return spar_scale(run(d, c).work, d.n(), m);
-}
 
 TEST(SmoothFit, ZeroSparReproducesYWithUndefinedCriteria) {
   const Data d = noisy_data(30);

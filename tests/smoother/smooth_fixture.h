@@ -77,6 +77,13 @@ inline double spar_scale(const std::vector<double>& work, int n, int m) {
   return a / b;
 }
 
+// SPAR scale of the search for the data set, from a method-1 fit's work area.
+inline double scale_of(const Data& d, int m) {
+  Call c;
+  c.norder = m, c.spar = 1.0;
+  return spar_scale(run(d, c).work, d.n(), m);
+}
+
 // The search variable t of a SPAR, and back.
 inline double t_of_spar(double spar, double scale) {
   return (std::log(spar / scale) / kSparRate + 2.0) / 6.0;

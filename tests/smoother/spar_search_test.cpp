@@ -18,15 +18,9 @@ using testing::Data;
 using testing::noisy_data;
 using testing::Result;
 using testing::run;
+using testing::scale_of;
 using testing::spar_of_t;
-using testing::spar_scale;
 using testing::t_of_spar;
-
-double scale_of(const Data& d, int m) {
-  Call c;
-  c.norder = m, c.spar = 1.0;
-  return spar_scale(run(d, c).work, d.n(), m);
-}
 
 Result fixed(const Data& d, int m, double spar) {
   Call c;
