@@ -105,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   t::Unit unit = t::kKeyboard;
   std::string path;
   if (from_file) {
-    path = "/tmp/flexfit_fuzz_reader_" + std::to_string(::getpid()) + ".txt";
+    const char* root = std::getenv("FLEXFIT_FUZZ_TMP");  // set by fuzz/run.sh
+    path = std::string(root != nullptr ? root : "/tmp") + "/flexfit_fuzz_reader_" +
+           std::to_string(::getpid()) + ".txt";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) fail("cannot write the fuzz data file", 0);
     std::fwrite(src.data(), 1, src.size(), f);

@@ -252,8 +252,11 @@ extern "C" int __wrap_open(const char* path, int flags, ...) {
 // The sandbox is entered for each run only, so paths given to the fuzzer stay relative to the
 // folder it was started in.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/flexfit_fuzz_program_XXXXXX";
-  if (::mkdtemp(dir) == nullptr) fail("cannot make the sandbox");
+  // fuzz/run.sh names a folder for the sandboxes and empties it afterwards, since a killed
+  // fuzzing process leaves its sandbox behind.
+  const char* root = std::getenv("FLEXFIT_FUZZ_TMP");
+  std::string dir = std::string(root != nullptr ? root : "/tmp") + "/flexfit_fuzz_program_XXXXXX";
+  if (::mkdtemp(dir.data()) == nullptr) fail("cannot make the sandbox", dir);
   g_sandbox = dir;
   std::atexit([] {
     std::string cmd = "rm -rf '" + g_sandbox + "'";

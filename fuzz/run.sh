@@ -25,6 +25,10 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 findings="$build/findings"
 mkdir -p "$findings"
 rm -rf "${findings:?}"/*
+# Scratch files and sandboxes of the targets; a fuzzing process killed at the time limit
+# cannot remove its own.
+export FLEXFIT_FUZZ_TMP="$build/tmp"
+mkdir -p "$FLEXFIT_FUZZ_TMP"
 pids=()
 for t in "${targets[@]}"; do
   work="$build/corpus/$t"  # new inputs go here, the committed seeds stay as they are
@@ -62,4 +66,5 @@ for i in "${!targets[@]}"; do
   fi
 done
 find "$findings" -type f | sed 's/^/finding: /'
+rm -rf "${FLEXFIT_FUZZ_TMP:?}"/*
 exit "$status"
