@@ -229,8 +229,7 @@ void PUTLINE(Unit destination, std::string_view chars) {
   std::string_view bytes(record.data(), n + 2);
   int err = 0;
   if (destination == kScreen) {
-    std::fflush(stdout);  // anything the process printed by other means comes first
-    if (!write_all(STDOUT_FILENO, bytes, true, err) && !state().ending) report_write_failure(err);
+    detail::write_screen(bytes);
     return;
   }
   Connection* cp = connection_of(destination);
@@ -284,7 +283,11 @@ void PAUSE(std::string_view text) {
 namespace detail {
 
 void write_screen(std::string_view chars) {
-  std::fflush(stdout);
+  // A screen piped to a reader that has gone must end the run like a full one, with status 0,
+  // rather than let SIGPIPE kill the process.
+  static const bool broken_pipe_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)broken_pipe_ignored;
+  std::fflush(stdout);  // anything the process printed by other means comes first
   int err = 0;
   if (!write_all(STDOUT_FILENO, chars, true, err) && !state().ending) report_write_failure(err);
 }

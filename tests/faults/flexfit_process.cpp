@@ -87,6 +87,13 @@ RunResult run_flexfit(const WorkFolder& folder, const RunOptions& options) {
       ::dup2(out[1], STDOUT_FILENO);
     } else if (options.screen_to == "closed") {
       ::close(STDOUT_FILENO);
+    } else if (options.screen_to == "broken_pipe") {
+      // As `flexfit | head -c 0`: a pipe whose reader has gone, with SIGPIPE at its default.
+      int gone[2];
+      if (::pipe(gone) != 0 || ::dup2(gone[1], STDOUT_FILENO) < 0) ::_exit(127);
+      ::close(gone[0]);
+      ::close(gone[1]);
+      ::signal(SIGPIPE, SIG_DFL);
     } else {
       const int screen = ::open(options.screen_to.c_str(), O_WRONLY);
       if (screen < 0 || ::dup2(screen, STDOUT_FILENO) < 0) ::_exit(127);

@@ -11,7 +11,8 @@ namespace flexfit::faults {
 struct RunOptions {
   std::string keyboard;      // the bytes on standard input
   bool close_stdin = false;  // start with standard input closed instead
-  // Standard output: empty for the capturing pipe, "closed", or a path such as /dev/full.
+  // Standard output: empty for the capturing pipe, "closed", "broken_pipe" (a pipe whose reader
+  // has gone), or a path such as /dev/full.
   std::string screen_to{};
   long file_size_limit = -1;  // bytes (RLIMIT_FSIZE, as `ulimit -f`); -1: no limit
   bool unprivileged = false;  // run as user and group 65534 (nobody)

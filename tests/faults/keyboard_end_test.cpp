@@ -98,10 +98,10 @@ TEST(KeyboardEnd, ClosedStandardInputIsTheEndOfFile) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the run created a file";
 }
 
-// A screen that takes nothing (full, or closed) ends the run at the first line, with status 0
-// and before any file is touched.
+// A screen that takes nothing (full, closed, or a pipe nobody reads) ends the run at the first
+// line, with status 0 and before any file is touched.
 TEST(ScreenFault, FullOrClosedScreenEndsTheRunAtOnce) {
-  for (const char* screen : {"/dev/full", "closed"}) {
+  for (const char* screen : {"/dev/full", "closed", "broken_pipe"}) {
     SCOPED_TRACE(screen);
     WorkFolder folder;
     const std::string data = twelve_points();
