@@ -8,7 +8,7 @@ namespace flexfit::derivatives {
 // Band storage: an nrow x nrow matrix A with nbandl sub- and nbandu super-diagonals lives in
 // w, nroww >= nbandl + nbandu + 1 rows by nrow columns, column after column. With
 // middle = nbandu (0-based row of the diagonal), A(i, c) is w[(i - c + middle) + c*nroww].
-// Both routines are specified for nbandl >= 1 and nbandu >= 1.
+// Both routines expect nbandl >= 1 and nbandu >= 1.
 
 // BANDFACTOR: overwrites w with U (rows 0..middle) and the multipliers of the unit lower factor
 // L (rows below middle). flag (out): 1 success; 2 if nrow < 1 or a pivot (of either sign) is

@@ -53,8 +53,9 @@ void PUTLINE(Unit destination, std::string_view chars);
 // is released first. A name the system cannot take ends the run with IO-09.
 void OPENFILE(Unit connection, std::string_view name_field);
 
-// Writes out what is pending, closes the file and releases the connection (clearing its
-// end-of-file flag). The file stays on disk. A connection not in use is left as it is.
+// Closes the file (writes are unbuffered, so nothing is pending) and releases the connection
+// (clearing its end-of-file flag). The file stays on disk. A connection not in use is left as
+// it is.
 void CLOSEFILE(Unit connection);
 
 // Writes `text` to the screen without a line end, then reads from the keyboard up to and

@@ -64,12 +64,12 @@ double double_value(std::string_view token) {
   bool negative = false;
   if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
 
-  // Step 1: the mantissa. `kept` holds up to 15 significant digits; `point_shift` is the
-  // power of ten of the digit after the last kept one, relative to the decimal point.
+  // Step 1: the mantissa. `kept` holds up to 15 significant digits; the value is
+  // kept * 10^scale before rounding.
   long long kept = 0;
   int kept_count = 0;
   int sixteenth = -1;  // the 16th significant digit, when there is one
-  long scale = 0;      // the value is kept * 10^scale before rounding
+  long scale = 0;
   bool any_digit = false;
   bool seen_point = false;
   for (; i < token.size(); ++i) {
