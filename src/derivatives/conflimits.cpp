@@ -12,6 +12,7 @@
 #include "derivatives/conflimits_storage.h"
 #include "derivatives/fitderiv.h"
 #include "derivatives/interpcoef.h"
+#include "derivatives/splvalue.h"
 #include "smoother/band_ldl.h"
 #include "smoother/band_storage.h"
 #include "smoother/divdiff.h"

@@ -6,7 +6,6 @@
 #include <cstddef>
 
 #include "derivatives/bsplvalues.h"
-#include "derivatives/findinterval.h"
 #include "smoother/band_storage.h"
 
 namespace flexfit::derivatives {
@@ -136,13 +135,6 @@ void bandsolve_block(std::span<const double> w, int nroww, int nrow, int nbandl,
   double* b1 = row(block, 0);
   const double d = W(middle, 1);
   for (int b = 0; b < B; ++b) b1[b] = b1[b] / d;
-}
-
-int splvalue_interval(std::span<const double> t, int n, int k, double x) {
-  int left = 0;
-  int mflag = 0;
-  FINDINTERVAL(t, n + k, x, left, mflag);
-  return std::clamp(left + 1, k, n);
 }
 
 void splvalue_block(std::span<const double> t, std::span<const double> bcoef, int k, double x,

@@ -38,12 +38,8 @@ void unfold_block(int n, int m, std::span<const double> table, std::span<const d
 void bandsolve_block(std::span<const double> w, int nroww, int nrow, int nbandl, int nbandu,
                      std::span<double> block);
 
-// The interval SPLVALUE evaluates x from: its 1-based `i`, k <= i <= n, for the knots t of
-// n + k values.
-int splvalue_interval(std::span<const double> t, int n, int k, double x);
-
 // SPLVALUE of derivative jderiv at x for every column of coefficients in `bcoef` (n rows), with
-// the interval i of splvalue_interval: out[b] for column b. k <= 20.
+// the interval i of splvalue_interval (splvalue.h): out[b] for column b. k <= 20.
 void splvalue_block(std::span<const double> t, std::span<const double> bcoef, int k, double x,
                     int i, int jderiv, std::span<double> out);
 

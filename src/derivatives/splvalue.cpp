@@ -10,16 +10,21 @@
 
 namespace flexfit::derivatives {
 
+int splvalue_interval(std::span<const double> t, int n, int k, double x) {
+  // Inside [t(k), t(n+1)] the interval is already k..n (1-based); outside it the clamp extends
+  // the end piece instead of reading coefficients that do not exist.
+  int left = 0;
+  int mflag = 0;
+  FINDINTERVAL(t, n + k, x, left, mflag);
+  return std::clamp(left + 1, k, n);
+}
+
 double SPLVALUE(std::span<const double> t, std::span<const double> bcoef, int n, int k, double x,
                 int jderiv) {
   const auto T = [&](int i) { return t[static_cast<std::size_t>(i - 1)]; };  // 1-based knot
 
-  // Step 1. Inside [t(k), t(n+1)] the interval is already k..n (1-based); outside it the clamp
-  // extends the end piece instead of reading coefficients that do not exist.
-  int left = 0;
-  int mflag = 0;
-  FINDINTERVAL(t, n + k, x, left, mflag);
-  const int i = std::clamp(left + 1, k, n);
+  // Step 1.
+  const int i = splvalue_interval(t, n, k, x);
 
   // Step 2. a[q-1], dm[j-1], dp[j-1] hold a(q), dm(j), dp(j). Left uninitialised on purpose:
   // every element read is written first, and clearing them cost more than the evaluation.

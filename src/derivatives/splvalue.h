@@ -14,4 +14,8 @@ namespace flexfit::derivatives {
 double SPLVALUE(std::span<const double> t, std::span<const double> bcoef, int n, int k, double x,
                 int jderiv);
 
+// The interval SPLVALUE evaluates x from: its 1-based `i`, k <= i <= n, for the knots t of
+// n + k values. Uses FINDINTERVAL (and its remembered index).
+int splvalue_interval(std::span<const double> t, int n, int k, double x);
+
 }  // namespace flexfit::derivatives
