@@ -54,14 +54,6 @@ void tabulate_differences(int n, int m, std::span<const double> x, std::span<dou
   }
 }
 
-// The knots FITDERIV builds: k-fold end knots, interior knots x(i - k/2).
-void build_knots(std::span<const double> x, int n, int k, std::span<double> t) {
-  const int m = k / 2;
-  for (int i = 0; i < k; ++i) t[sz(i)] = x[0];
-  for (int i = k; i < n; ++i) t[sz(i)] = x[sz(i - m)];
-  for (int i = n; i < n + k; ++i) t[sz(i)] = x[sz(n - 1)];
-}
-
 void reject_all(std::span<double> v, int n) {
   std::fill(v.begin(), v.begin() + n, std::numeric_limits<double>::quiet_NaN());
 }
@@ -126,7 +118,7 @@ void column_variances(std::span<const double> x, double& df, int n, int norder,
     }
     // The same interpolation system, factored once; INTERPCOEF cannot fail where FITDERIV
     // did not.
-    build_knots(x, n, k, knots);
+    fitderiv_knots(x, n, k, knots);
     int flag = 0;
     INTERPCOEF(x.first(sz(n)), s, knots, n, k, band, bcoef, flag);
     for (int i = 0; i < n; ++i) fast.intervals[sz(i)] = splvalue_interval(knots, n, k, x[sz(i)]);

@@ -9,6 +9,15 @@
 
 namespace flexfit::derivatives {
 
+void fitderiv_knots(std::span<const double> x, int n, int norder, std::span<double> t) {
+  const auto sz = [](int v) { return static_cast<std::size_t>(v); };
+  const int k = norder;
+  const int m = k / 2;
+  for (int i = 0; i < k; ++i) t[sz(i)] = x[0];
+  for (int i = k; i < n; ++i) t[sz(i)] = x[sz(i - m)];
+  for (int i = n; i < n + k; ++i) t[sz(i)] = x[sz(n - 1)];
+}
+
 void FITDERIV(int n, int narg, int nvar, int norder, int nderiv, std::span<const double> x,
               std::span<const double> y, std::span<const double> xarg, std::span<double> dy,
               std::span<double> work, int& ier) {
@@ -37,10 +46,7 @@ void FITDERIV(int n, int narg, int nvar, int norder, int nderiv, std::span<const
   const std::span<double> bcoef = work.subspan(0, sz(n));
   const std::span<double> t = work.subspan(sz(n), sz(n + k));
   const std::span<double> band = work.subspan(sz(2 * n + k), sz(n) * sz(2 * k - 1));
-  const int m = k / 2;
-  for (int i = 0; i < k; ++i) t[sz(i)] = x[0];
-  for (int i = k; i < n; ++i) t[sz(i)] = x[sz(i - m)];
-  for (int i = n; i < n + k; ++i) t[sz(i)] = x[sz(n - 1)];
+  fitderiv_knots(x, n, k, t);
 
   // Step 4: one interpolant per curve, evaluated at every point.
   for (int j = 0; j < nvar; ++j) {

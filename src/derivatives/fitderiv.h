@@ -11,6 +11,10 @@ constexpr int fitderiv_work_size(int n, int norder) {
   return n * (2 * norder + 1) + norder;
 }
 
+// The knots FITDERIV interpolates on (see below) for x[0..n) and order K = norder, written to
+// t[0..n+K).
+void fitderiv_knots(std::span<const double> x, int n, int norder, std::span<double> t);
+
 // FITDERIV: for each of the nvar curves y(., j) given at the strictly increasing abscissae
 // x[0..n), interpolates with the spline of order K = norder (degree K - 1) on the knots
 //   t[0..K) = x[0],  t[i] = x[i - K/2] for i = K .. n-1,  t[n..n+K) = x[n-1],
