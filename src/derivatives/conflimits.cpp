@@ -14,34 +14,23 @@
 #include "derivatives/interpcoef.h"
 #include "derivatives/splvalue.h"
 #include "smoother/band_ldl.h"
-#include "smoother/band_storage.h"
 #include "smoother/divdiff.h"
 #include "smoother/smooth.h"
-#include "smoother/work_area.h"
+#include "smoother/smooth_fit.h"
 
 namespace flexfit::derivatives {
 namespace {
-
-using smoother::band_at;
 
 std::size_t sz(int i) {
   return static_cast<std::size_t>(i);
 }
 
-// The system band R + spar * P of SMOOTHFIT's first step, from the bands SMOOTH left in work,
-// factored by LDLFACTOR into `factor` (p rows, m + 1 columns).
+// The system band of SMOOTHFIT's first step, from the bands SMOOTH left in work, factored by
+// LDLFACTOR into `factor` (p rows, m + 1 columns).
 void factor_system(int n, int m, double spar, std::span<double> work, std::span<double> factor,
                    int& code) {
-  const int p = n - m;
-  const std::span<double> rough = smoother::rough_region(work, n, m);
-  const std::span<double> pen = smoother::penalty_region(work, n, m);
-  for (int c = 1; c <= m + 1; ++c) {
-    for (int i = 1; i <= p; ++i) {
-      band_at(factor, p, i, c) = c <= m ? band_at(rough, p, i, c) + spar * band_at(pen, p, i, c)
-                                        : spar * band_at(pen, p, i, c);
-    }
-  }
-  smoother::LDLFACTOR<double>(p, m + 1, factor, code);
+  smoother::system_band<double>(n, m, spar, work, factor);
+  smoother::LDLFACTOR<double>(n - m, m + 1, factor, code);
 }
 
 // Row j (0-based) of `table` = the DIVDIFF coefficients over x(j..j+m) that QTY and UNFOLD

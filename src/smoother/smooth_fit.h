@@ -13,6 +13,21 @@
 
 namespace flexfit::smoother {
 
+// Writes C = R + spar * Q' diag(w) Q into sys (p = n - m rows, m + 1 columns, lower band
+// storage) from the roughness and penalty bands of work; R has no (m+1)-th band column.
+template <class T>
+void system_band(int n, int m, T spar, std::span<T> work, std::span<T> sys) {
+  const int p = n - m;
+  std::span<T> rough = rough_region(work, n, m);
+  std::span<T> pen = penalty_region(work, n, m);
+  for (int c = 1; c <= m + 1; ++c) {
+    for (int i = 1; i <= p; ++i) {
+      band_at(sys, p, i, c) = c <= m ? band_at(rough, p, i, c) + spar * band_at(pen, p, i, c)
+                                     : spar * band_at(pen, p, i, c);
+    }
+  }
+}
+
 // SMOOTHFIT: with C = R + spar * Q' diag(w) Q (R, Q'diag(w)Q and the difference table already
 // in work), for each of the nvar columns of y (n x nvar, column after column) solves
 // C gamma = Q'y and sets fitted = y - spar * diag(w) * Q * gamma; then the leverages
@@ -26,19 +41,12 @@ void SMOOTHFIT(int n, int nvar, int m, std::span<const T> x, std::span<const T> 
                std::span<const T> y, std::span<T> fitted, std::span<T> leverages, T& gcv, T& cv,
                T& df, T spar, std::span<T> work, int& ier) {
   const int p = n - m;
-  std::span<T> rough = rough_region(work, n, m);
-  std::span<T> pen = penalty_region(work, n, m);
   std::span<T> sys = system_region(work, n, m);
   std::span<T> table = table_region(work, n, m);
   std::span<T> column = column_region(work, n, m);
 
-  // Step 1: the system band; R has no (m+1)-th band column.
-  for (int c = 1; c <= m + 1; ++c) {
-    for (int i = 1; i <= p; ++i) {
-      band_at(sys, p, i, c) = c <= m ? band_at(rough, p, i, c) + spar * band_at(pen, p, i, c)
-                                     : spar * band_at(pen, p, i, c);
-    }
-  }
+  // Step 1.
+  system_band<T>(n, m, spar, work, sys);
   // Step 2.
   LDLFACTOR<T>(p, m + 1, sys, ier);
   if (ier != 0) return;
