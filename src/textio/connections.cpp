@@ -253,9 +253,7 @@ void OPENFILE(Unit connection, std::string_view name_field) {
   if (cp == nullptr || connection == kKeyboard) report_system_failure(EBADF);
   Connection& c = *cp;
   release(c);
-  std::string_view name = detail::trim_blanks(name_field);
-  const char* value = detail::environment_value(name);
-  std::string_view resolved = value != nullptr ? std::string_view(value) : name;
+  const std::string_view resolved = detail::resolve_file_name(name_field);
   if (resolved.size() > kNameCapacity) report_system_failure(ENAMETOOLONG);
   std::copy(resolved.begin(), resolved.end(), c.name.begin());  // a blank name has no data
   c.name[resolved.size()] = '\0';

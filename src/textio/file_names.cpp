@@ -43,4 +43,10 @@ const char* environment_value(std::string_view name) {
   return found;
 }
 
+std::string_view resolve_file_name(std::string_view name_field) {
+  const std::string_view name = trim_blanks(name_field);
+  const char* value = environment_value(name);
+  return value != nullptr ? std::string_view(value) : name;
+}
+
 }  // namespace flexfit::textio::detail

@@ -13,4 +13,8 @@ std::string_view trim_blanks(std::string_view name_field);
 // those differing in case the first in the environment wins. An empty name has none.
 const char* environment_value(std::string_view name);
 
+// The name OPENFILE opens for `name_field`: trimmed, then the environment variable's value when
+// environment_value finds one. The view points into name_field or into the environment.
+std::string_view resolve_file_name(std::string_view name_field);
+
 }  // namespace flexfit::textio::detail

@@ -9,9 +9,7 @@
 namespace flexfit::textio {
 
 std::string resolved_file_name(std::string_view name_field) {
-  const std::string_view name = detail::trim_blanks(name_field);
-  const char* value = detail::environment_value(name);
-  return std::string(value != nullptr ? std::string_view(value) : name);
+  return std::string(detail::resolve_file_name(name_field));
 }
 
 bool same_existing_file(std::string_view name_field_a, std::string_view name_field_b) {
