@@ -62,11 +62,10 @@ TextLayerState& state() {
   return s;
 }
 
+// The keyboard's or a numbered connection's state; nullptr for the screen or any other unit.
 Connection* connection_of(Unit unit) {
-  int u = static_cast<int>(unit);
-  if (u < 0 || u >= kUnitCount || u == kScreen) return nullptr;
-  if (u != kKeyboard && u != kDataFile && u != kResultsFile) return nullptr;
-  return &state().units[u];
+  if (unit != kKeyboard && unit != kDataFile && unit != kResultsFile) return nullptr;
+  return &state().units[unit];
 }
 
 [[noreturn]] void report_system_failure(int err) {
@@ -182,8 +181,7 @@ bool GETLINE(Unit source, Line& line) {
   Connection* cp = connection_of(source);
   if (cp == nullptr) report_system_failure(EBADF);
   Connection& c = *cp;
-  if (c.eof) return end_of_file(c, line);
-  if (c.eof_next) return end_of_file(c, line);
+  if (c.eof || c.eof_next) return end_of_file(c, line);
   ensure_open(source, c);
   const bool console = is_console(source);
 
