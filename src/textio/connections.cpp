@@ -225,7 +225,6 @@ void PUTLINE(Unit destination, std::string_view chars) {
   record[n] = '\r';
   record[n + 1] = '\n';
   std::string_view bytes(record.data(), n + 2);
-  int err = 0;
   if (destination == kScreen) {
     detail::write_screen(bytes);
     return;
@@ -239,6 +238,7 @@ void PUTLINE(Unit destination, std::string_view chars) {
     ::lseek(c.fd, -static_cast<off_t>(c.in.len - c.in.pos), SEEK_CUR);
   }
   c.in = ReadBuffer{};
+  int err = 0;
   if (!write_all(c.fd, bytes, false, err)) report_write_failure(err);
   if (c.regular) {
     off_t here = ::lseek(c.fd, 0, SEEK_CUR);
@@ -253,7 +253,8 @@ void OPENFILE(Unit connection, std::string_view name_field) {
   release(c);
   const std::string_view resolved = detail::resolve_file_name(name_field);
   if (resolved.size() > kNameCapacity) report_system_failure(ENAMETOOLONG);
-  std::copy(resolved.begin(), resolved.end(), c.name.begin());  // a blank name has no data
+  // std::copy, not memcpy: the view of a blank name may hold a null pointer.
+  std::copy(resolved.begin(), resolved.end(), c.name.begin());
   c.name[resolved.size()] = '\0';
   c.connected = true;
 }
