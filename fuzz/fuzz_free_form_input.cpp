@@ -8,8 +8,9 @@
 //
 // Checked after every call: the outcome (normal, end of file, or the code of the report line
 // that ended the run) and every item (untouched, or the value the model gives) are the model's;
-// a report is one line; nothing else reaches the screen. Beyond the doubles the reader may give
-// the largest double (overflow) or 0 (underflow); a subnormal value may also be read as 0.
+// a report is one line and ends the run with the failure status; nothing else reaches the
+// screen. Beyond the doubles the reader may give the largest double (overflow) or 0
+// (underflow); a subnormal value may also be read as 0.
 #include <unistd.h>
 
 #include <array>
@@ -137,8 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t::ReadOutcome outcome = t::ReadOutcome::normal;
     try {
       outcome = t::READLIST(unit, items, end_branch);
-    } catch (const t::RunEnded&) {
+    } catch (const t::RunEnded& end) {
       ended = true;
+      if (end.status != t::kFailedEndStatus) fail("a report ends with a success status", call);
     }
     const m::ModelCall want = m::ModelReader(model_lines, model_items, integers, end_branch).run();
 

@@ -6,9 +6,10 @@
 // each run; the link step routes the text layer's open() through __wrap_open below, which
 // refuses every name with a directory part, so no run can touch a file outside the sandbox.
 //
-// Checked on every run: the program returns 0; the screen holds only printable characters in
+// Checked on every run: the screen holds only printable characters in
 // CR LF lines of at most 256 columns (a pause text may stand before a line); at most one report
-// line, and it is the last line; the run ends in one of its defined ways; the data file is
+// line, and it is the last line; the run ends in one of its defined ways, with status 0 after
+// the normal end and 1 after a report or an end with a message; the data file is
 // byte for byte what it was (a created one stays empty); every file the run opened is closed;
 // every other file left in the sandbox is a results file of whole CR LF lines, a header and
 // data lines of 120 (curve) or 96 (derivative) columns.
@@ -150,7 +151,7 @@ bool known_report(std::string_view line) {
   return false;
 }
 
-void check_screen(std::string_view screen) {
+void check_screen(std::string_view screen, int status) {
   for (char c : screen) {
     if (!printable(c) && c != '\r' && c != '\n')
       fail("unprintable character on the screen", screen);
@@ -174,6 +175,12 @@ void check_screen(std::string_view screen) {
   bool defined = known_report(last);
   for (std::string_view e : kEnds) defined = defined || last == e;
   if (!defined) fail("the run ended in no defined way", screen);
+  // Only the repeat question, answered with a no, ends a run normally.
+  const int want = last == "data set?" ? 0 : 1;
+  if (status != want) {
+    fail("wrong exit status for the end",
+         "status " + std::to_string(status) + ", last line " + std::string(last));
+  }
 }
 
 // Results files: a header, then data lines of 24-column fields.
@@ -288,11 +295,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   check_descriptors_closed();
   t::reset_text_layer();
 
-  if (status != 0) fail("exit status is not 0");
   // FLEXFIT_FUZZ_SHOW=1 shows the screen of each run, for replaying a finding by hand.
   if (std::getenv("FLEXFIT_FUZZ_SHOW") != nullptr)
     std::fwrite(screen.data(), 1, screen.size(), stderr);
-  check_screen(screen);
+  check_screen(screen, status);
 
   // The data file of the run is the first file it opened; it must be as it was.
   if (g_log.any && g_log.first_opened) {

@@ -11,9 +11,9 @@ int flexfit_main() {
   reset_program_state();
   try {
     run_dialogue(program_state());
-  } catch (const textio::RunEnded&) {
+  } catch (const textio::RunEnded& end) {
+    return end.status;
   }
-  return 0;
 }
 
 }  // namespace flexfit::dialogue

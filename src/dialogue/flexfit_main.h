@@ -3,8 +3,9 @@
 
 namespace flexfit::dialogue {
 
-// Runs the dialogue from the start-up screen to the end of the run. Always returns 0, the
-// exit status of every end.
+// Runs the dialogue from the start-up screen to the end of the run and returns the exit
+// status: textio::kNormalEndStatus after the normal end, textio::kFailedEndStatus after an
+// error report or an end with a message.
 int flexfit_main();
 
 }  // namespace flexfit::dialogue

@@ -280,8 +280,8 @@ void PAUSE(std::string_view text) {
 namespace detail {
 
 void write_screen(std::string_view chars) {
-  // A screen piped to a reader that has gone must end the run like a full one, with status 0,
-  // rather than let SIGPIPE kill the process.
+  // A screen piped to a reader that has gone must end the run like a full one, through the
+  // report, rather than let SIGPIPE kill the process.
   static const bool broken_pipe_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
   (void)broken_pipe_ignored;
   std::fflush(stdout);  // anything the process printed by other means comes first

@@ -45,9 +45,9 @@ void append(std::array<char, kLineLength>& line, std::size_t& n, std::string_vie
   n += k;
 }
 
-[[noreturn]] void finish_run() {
+[[noreturn]] void finish_run(int status) {
   detail::close_all_connections();
-  throw RunEnded{};
+  throw RunEnded{status};
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ void append(std::array<char, kLineLength>& line, std::size_t& n, std::string_vie
 [[noreturn]] void ENDRUN(std::optional<std::string_view> text) {
   detail::begin_run_end();
   if (text) PUTLINE(kScreen, *text);
-  finish_run();
+  finish_run(text ? kFailedEndStatus : kNormalEndStatus);
 }
 
 [[noreturn]] void REPORTERROR(std::string_view code, std::string_view what) {
@@ -71,7 +71,7 @@ void append(std::array<char, kLineLength>& line, std::size_t& n, std::string_vie
     append(line, n, what);
   }
   PUTLINE(kScreen, std::string_view(line.data(), n));
-  finish_run();
+  finish_run(kFailedEndStatus);
 }
 
 }  // namespace flexfit::textio

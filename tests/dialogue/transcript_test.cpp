@@ -8,7 +8,9 @@
 //   env              optional: lines "NAME=VALUE" added to the environment; @DIR@ in a value
 //                    stands for the working folder;
 //   expected/screen.txt  the exact standard output;
+//   expected/status  optional: the exit status (no such file: 0, the normal end);
 //   expected/files/  the exact files expected afterwards.
+// Standard error must stay empty.
 // After the run the working folder must hold exactly the files of files/ and expected/files/:
 // those in expected/files/ with the expected bytes, the others unchanged.
 #include <fcntl.h>
@@ -92,17 +94,21 @@ std::string first_difference(const std::string& want, const std::string& got) {
 struct RunResult {
   int status = -1;
   std::string screen;
+  std::string errors;
 };
 
-RunResult run_flexfit(const fs::path& case_dir, const fs::path& work, const fs::path& screen) {
+RunResult run_flexfit(const fs::path& case_dir, const fs::path& work, const fs::path& screen,
+                      const fs::path& errors) {
   std::vector<std::string> env_lines = read_lines(case_dir / "env");
   pid_t pid = fork();
   if (pid == 0) {
     int in = open((case_dir / "stdin.txt").c_str(), O_RDONLY);
     int out = open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(work.c_str()) != 0) _exit(127);
+    int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(work.c_str()) != 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
+    dup2(err, 2);
     for (std::string line : env_lines) {
       size_t eq = line.find('=');
       std::string name = line.substr(0, eq), value = line.substr(eq + 1);
@@ -120,6 +126,7 @@ RunResult run_flexfit(const fs::path& case_dir, const fs::path& work, const fs::
   waitpid(pid, &status, 0);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   r.screen = read_bytes(screen);
+  r.errors = read_bytes(errors);
   return r;
 }
 
@@ -155,8 +162,11 @@ TEST_P(Transcript, ScreenAndFilesMatch) {
     ASSERT_EQ(symlink(target.c_str(), (work / name).c_str()), 0) << line;
   }
 
-  const RunResult r = run_flexfit(case_dir, work, root / "screen.out");
-  EXPECT_EQ(r.status, 0);
+  const RunResult r = run_flexfit(case_dir, work, root / "screen.out", root / "errors.out");
+  const fs::path status_file = case_dir / "expected" / "status";
+  const int want_status = fs::exists(status_file) ? std::stoi(read_bytes(status_file)) : 0;
+  EXPECT_EQ(r.status, want_status);
+  EXPECT_EQ(r.errors, "");
   const std::string want_screen = read_bytes(case_dir / "expected" / "screen.txt");
   EXPECT_TRUE(r.screen == want_screen) << "screen: " << first_difference(want_screen, r.screen);
 

@@ -1,6 +1,6 @@
 // data_file_faults_test.cpp - data files that cannot be opened and data files with hostile
 // contents: NUL bytes, a 10-megabyte line, a lone CR, 1e400 and -0, huge repeat counts.
-// Every run ends with exit status 0 and the data file as it was.
+// Every run ends with its exit status, nothing on standard error, and the data file as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -20,9 +20,11 @@ using namespace std::string_literals;
 
 constexpr std::size_t kTenMegabytes = 10u << 20;
 
-void expect_clean_end(const RunResult& r) {
+// An error report or "Please check your input file" ends with status 1, the normal end with 0.
+void expect_clean_end(const RunResult& r, int status = 1) {
   ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
-  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.exit_status, status);
+  EXPECT_EQ(r.errors, "");
   ASSERT_GE(r.screen.size(), 2u);
   EXPECT_EQ(r.screen.substr(r.screen.size() - 2), "\r\n");
   EXPECT_EQ(r.screen.find("*ERR*"), r.screen.rfind("*ERR*")) << "more than one report";
@@ -191,7 +193,7 @@ TEST(HostileDataFileAnalysis, ExtremeValuesEndNormally) {
   const RunResult r =
       run_flexfit(folder, {keyboard_lines({"", "data.txt", "1", "-99", "yes", "1", "0", "1", "0.5",
                                            "", "no", "out.txt", "no"})});
-  expect_clean_end(r);
+  expect_clean_end(r, 0);
   EXPECT_EQ(screen_lines(r.screen).back(), "data set?");
   EXPECT_EQ(r.screen.find("*ERR*"), std::string::npos);
   const auto results = screen_lines(folder.read("out.txt"));

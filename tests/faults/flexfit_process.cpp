@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The child tells the parent it could not become unprivileged by this status; flexfit itself
-// only ever exits with 0.
+// only ever exits with 0, 1 or 2.
 constexpr int kCouldNotDrop = 126;
 constexpr uid_t kNobody = 65534;
 
@@ -48,6 +48,7 @@ WorkFolder::~WorkFolder() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
   fs::remove(path_.string() + ".stdin", ignored);
+  fs::remove(path_.string() + ".stderr", ignored);
   fs::remove(path_.string() + ".bin", ignored);
 }
 
@@ -64,6 +65,8 @@ RunResult run_flexfit(const WorkFolder& folder, const RunOptions& options) {
   // Standard input comes from a file beside the folder, so the folder holds only the run's files.
   const fs::path stdin_path = folder.path().string() + ".stdin";
   write_bytes(stdin_path, options.keyboard);
+  // Standard error goes to a file beside the folder too: read once the child has ended.
+  const fs::path stderr_path = folder.path().string() + ".stderr";
   fs::permissions(stdin_path, fs::perms::owner_read | fs::perms::group_read |
                                   fs::perms::others_read | fs::perms::owner_write);
 
@@ -101,6 +104,9 @@ RunResult run_flexfit(const WorkFolder& folder, const RunOptions& options) {
     }
     ::close(out[0]);
     ::close(out[1]);
+    const int errors = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (errors < 0 || ::dup2(errors, STDERR_FILENO) < 0) ::_exit(127);
+    ::close(errors);
     if (::chdir(folder.path().c_str()) != 0) ::_exit(127);
     if (options.close_stdin) {
       ::close(STDIN_FILENO);
@@ -142,6 +148,8 @@ RunResult run_flexfit(const WorkFolder& folder, const RunOptions& options) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  std::ifstream errors(stderr_path, std::ios::binary);
+  result.errors.assign(std::istreambuf_iterator<char>(errors), {});
   result.exited = WIFEXITED(status);
   if (result.exited) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

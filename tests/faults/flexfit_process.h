@@ -20,6 +20,7 @@ struct RunOptions {
 
 struct RunResult {
   std::string screen;           // everything written to standard output (through the pipe)
+  std::string errors;           // everything written to standard error
   bool exited = false;          // ended by exit, not by a signal
   int exit_status = -1;         // when exited
   int signal = 0;               // when killed

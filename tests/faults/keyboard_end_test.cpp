@@ -1,7 +1,7 @@
 // keyboard_end_test.cpp - standard input that ends at every prompt in turn, or is closed from
 // the start: each read meets the end of file and ends the run with the IO-09 report (detail:
-// end of file), except the two pauses, which go on as if RETURN had been pressed. Also a screen
-// that cannot be written.
+// end of file) and exit status 1, except the two pauses, which go on as if RETURN had been
+// pressed. Also a screen that cannot be written.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,7 +62,8 @@ TEST(KeyboardEnd, AtEveryPromptInTurnEndsWithTheEndOfFileReport) {
     folder.write("data.txt", data);
     const RunResult r = run_flexfit(folder, {first_answers(k)});
     ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
-    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.errors, "");
     const auto lines = screen_lines(r.screen);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_TRUE(is_end_of_file_report(lines.back())) << lines.back();
@@ -79,6 +80,7 @@ TEST(KeyboardEnd, AfterTheLastAnswerTheRunEndsNormally) {
   const RunResult r = run_flexfit(folder, {first_answers(kReads.size())});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.errors, "");
   EXPECT_EQ(screen_lines(r.screen).back(), "data set?");
   EXPECT_EQ(r.screen.find("*ERR*"), std::string::npos);
 }
@@ -90,7 +92,8 @@ TEST(KeyboardEnd, ClosedStandardInputIsTheEndOfFile) {
   options.close_stdin = true;
   const RunResult r = run_flexfit(folder, options);
   ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
-  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.errors, "");
   const auto lines = screen_lines(r.screen);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_TRUE(is_end_of_file_report(lines.back())) << lines.back();
@@ -99,7 +102,7 @@ TEST(KeyboardEnd, ClosedStandardInputIsTheEndOfFile) {
 }
 
 // A screen that takes nothing (full, closed, or a pipe nobody reads) ends the run at the first
-// line, with status 0 and before any file is touched.
+// line, through a report nobody can see: status 1, before any file is touched.
 TEST(ScreenFault, FullOrClosedScreenEndsTheRunAtOnce) {
   for (const char* screen : {"/dev/full", "closed", "broken_pipe"}) {
     SCOPED_TRACE(screen);
@@ -111,7 +114,8 @@ TEST(ScreenFault, FullOrClosedScreenEndsTheRunAtOnce) {
     options.screen_to = screen;
     const RunResult r = run_flexfit(folder, options);
     ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
-    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.errors, "");
     EXPECT_TRUE(folder.read("data.txt") == data);
     EXPECT_FALSE(std::filesystem::exists(folder / "out.txt"));
   }

@@ -1,6 +1,6 @@
 // results_file_faults_test.cpp - a results file that cannot be written: full disk, file-size
 // limit, a directory, a missing directory, no permission. Each ends with one IO-09 report line,
-// exit status 0, and the data file as it was.
+// exit status 1, and the data file as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,7 +73,8 @@ TEST_P(ResultsFileFaults, EndWithTheIo09ReportAndLeaveTheDataFileAlone) {
   if (r.could_not_drop) GTEST_SKIP() << "cannot run as an unprivileged user here";
 
   ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
-  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.errors, "");
   const auto lines = screen_lines(r.screen);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[lines.size() - 2], "Give the file name for output");

@@ -14,9 +14,12 @@ namespace {
 
 class RunEndTest : public TextLayerTest {};
 
+// Only the normal end, without a text, tells a script that all went well.
 TEST_F(RunEndTest, EndWithAndWithoutText) {
   EXPECT_EQ(screen_after_end([] { ENDRUN("Order too large"); }), "Order too large\r\n");
+  EXPECT_EQ(end_status_, kFailedEndStatus);
   EXPECT_EQ(screen_after_end([] { ENDRUN(std::nullopt); }), "");
+  EXPECT_EQ(end_status_, kNormalEndStatus);
 }
 
 TEST_F(RunEndTest, EveryEndClosesTheConnectionsWithTheirOutputComplete) {
@@ -56,6 +59,7 @@ TEST_F(RunEndTest, ReportLineOfEachCode) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(screen_after_end(c.cause), c.line);
+    EXPECT_EQ(end_status_, kFailedEndStatus) << c.line;
   }
 }
 

@@ -35,14 +35,17 @@ class TextLayerTest : public ::testing::Test {
 
   void keyboard(std::string_view bytes) { use_keyboard_bytes(bytes); }
 
-  // Runs `body`, which must end the run, and returns what the screen received.
+  // Runs `body`, which must end the run, and returns what the screen received; the exit
+  // status of that end is left in end_status_.
   std::string screen_after_end(const std::function<void()>& body) {
     screen_.clear();
+    end_status_ = -1;
     bool ended = false;
     try {
       body();
-    } catch (const RunEnded&) {
+    } catch (const RunEnded& end) {
       ended = true;
+      end_status_ = end.status;
     }
     EXPECT_TRUE(ended) << "the run did not end";
     return screen_;
@@ -60,6 +63,7 @@ class TextLayerTest : public ::testing::Test {
   }
 
   std::string screen_;
+  int end_status_ = -1;
   std::filesystem::path dir_;
 };
 
