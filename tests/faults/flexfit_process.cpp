@@ -130,7 +130,10 @@ RunResult run_flexfit(const WorkFolder& folder, const RunOptions& options) {
       // program.
       if (::access(binary.c_str(), X_OK) != 0) ::_exit(kCouldNotDrop);
     }
-    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{binary.data()};
+    for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(out[1]);

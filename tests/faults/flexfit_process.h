@@ -9,8 +9,9 @@
 namespace flexfit::faults {
 
 struct RunOptions {
-  std::string keyboard;      // the bytes on standard input
-  bool close_stdin = false;  // start with standard input closed instead
+  std::string keyboard;                  // the bytes on standard input
+  std::vector<std::string> arguments{};  // the command line after the program's name
+  bool close_stdin = false;              // start with standard input closed instead
   // Standard output: empty for the capturing pipe, "closed", "broken_pipe" (a pipe whose reader
   // has gone), or a path such as /dev/full.
   std::string screen_to{};

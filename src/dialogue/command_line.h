@@ -1,0 +1,33 @@
+// command_line.h - the two arguments a user may give at a shell: --help and --version.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace flexfit::dialogue {
+
+// Exit status for an argument the program does not take.
+inline constexpr int kBadArgumentStatus = 2;
+
+enum class CommandLineRequest { run_dialogue, show_help, show_version, refuse };
+
+struct CommandLine {
+  CommandLineRequest request = CommandLineRequest::run_dialogue;
+  std::string_view refused;  // the first argument not taken, for CommandLineRequest::refuse
+};
+
+// No arguments: the dialogue. Exactly "--help" or "--version": that text. Anything else (an
+// unknown argument, or a second argument after one of the two) is refused.
+CommandLine parse_command_line(int argc, const char* const* argv);
+
+// "flexfit <version>" and LF.
+std::string version_text();
+
+// The usage, a few lines ending in LF: what the program does, that its dialogue runs on
+// standard input and output, the exit status, and where the manual is.
+std::string help_text();
+
+// The one-line message (ending in LF) for standard error when `refused` is not taken.
+std::string refusal_text(std::string_view refused);
+
+}  // namespace flexfit::dialogue
