@@ -6,7 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -231,17 +233,33 @@ TEST_F(ConnectionsTest, PauseAtEndOfInputGoesOn) {
   EXPECT_FALSE(GETLINE(kKeyboard, line));
 }
 
+// A machine without pseudo-terminals (a bare root file system without /dev/pts) fails to
+// open one with these; any other failure is a fault of the test's machine worth seeing.
+bool no_terminals_here(int err) {
+  return err == ENOENT || err == ENODEV || err == ENXIO;
+}
+
 // Standard input on a terminal of the test's own: the console rules apply there.
 class ConsoleTest : public TextLayerTest {
  protected:
   void SetUp() override {
     TextLayerTest::SetUp();
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(::grantpt(master_), 0);
-    ASSERT_EQ(::unlockpt(master_), 0);
-    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
+    const int open_error = errno;
+    if (master_ < 0 && no_terminals_here(open_error)) {
+      GTEST_SKIP() << "no pseudo-terminal here: posix_openpt: " << std::strerror(open_error);
+    }
+    ASSERT_GE(master_, 0) << "posix_openpt: " << std::strerror(open_error);
+    ASSERT_EQ(::grantpt(master_), 0) << std::strerror(errno);
+    ASSERT_EQ(::unlockpt(master_), 0) << std::strerror(errno);
+    const char* name = ::ptsname(master_);
+    ASSERT_NE(name, nullptr) << std::strerror(errno);
+    slave_ = ::open(name, O_RDWR | O_NOCTTY);
+    const int slave_error = errno;
+    if (slave_ < 0 && no_terminals_here(slave_error)) {
+      GTEST_SKIP() << "no pseudo-terminal here: " << name << ": " << std::strerror(slave_error);
+    }
+    ASSERT_GE(slave_, 0) << name << ": " << std::strerror(slave_error);
     termios t{};
     ::tcgetattr(slave_, &t);
     t.c_lflag &= ~(ISIG | ECHO);  // byte 26 as data, nothing echoed back
@@ -252,10 +270,13 @@ class ConsoleTest : public TextLayerTest {
     capture_screen(&screen_);
   }
   void TearDown() override {
-    ::dup2(saved_stdin_, STDIN_FILENO);
-    ::close(saved_stdin_);
-    ::close(slave_);
-    ::close(master_);
+    // A skipped or failed set-up may have stopped before any of these was opened.
+    if (saved_stdin_ >= 0) {
+      ::dup2(saved_stdin_, STDIN_FILENO);
+      ::close(saved_stdin_);
+    }
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
     TextLayerTest::TearDown();
   }
   void type(std::string_view keys) {
