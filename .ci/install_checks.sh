@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# CI: what a user gets. The Debian package is built; the program is installed into a temporary
+# prefix and the package unpacked into a temporary folder, and each runs --version, --help and
+# the example session as an unprivileged user, with the same screen and results as the build
+# tree the tests ran (build/test). Every manual page renders under man and mandoc without a
+# warning; lintian finds no error in the package.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh man-db mandoc lintian
+
+reference=build/test/src/dialogue/flexfit
+[ -x "$reference" ] || { echo "install_checks: run scripts/test.sh first" >&2; exit 1; }
+reference="$(pwd)/$reference"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"  # the unprivileged user runs the programs below it
+
+fail() {
+  echo "install_checks: $*" >&2
+  exit 1
+}
+
+# Runs "$@" as user nobody when root (the user the fault tests drop to), as it is otherwise.
+unprivileged() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@"
+  else
+    "$@"
+  fi
+}
+
+# run_example PROGRAM EXAMPLES OUT [unprivileged]: the example session in a fresh copy of the
+# folder EXAMPLES under OUT/work; OUT/screen.txt holds the screen. Fails on a status other than
+# 0, on anything written to standard error, or when the data file was changed.
+run_example() {
+  local program="$1" examples="$2" out="$3" as="${4:-}"
+  mkdir -p "$out/work"
+  cp -r "$examples" "$out/work/examples"
+  [ -n "$as" ] && [ "$(id -u)" -eq 0 ] && chown -R 65534:65534 "$out/work"
+  local status=0
+  (cd "$out/work" && $as "$program" <examples/session.txt >"$out/screen.txt" 2>"$out/errors.txt") ||
+    status=$?
+  [ "$status" -eq 0 ] || fail "$program: example session ended with status $status"
+  [ ! -s "$out/errors.txt" ] || fail "$program wrote to standard error: $(cat "$out/errors.txt")"
+  cmp -s "$out/work/examples/growth.dat" "$examples/growth.dat" || fail "$program changed the data"
+}
+
+run_example "$reference" examples "$scratch/reference"
+"$reference" --version >"$scratch/reference/version.txt"
+"$reference" --help >"$scratch/reference/help.txt"
+grep -qE '^flexfit [0-9]+\.[0-9]+\.[0-9]+$' "$scratch/reference/version.txt" ||
+  fail "--version printed: $(cat "$scratch/reference/version.txt")"
+
+# check_program PROGRAM EXAMPLES NAME: --version, --help and the example session as the
+# unprivileged user, each equal to the build tree's.
+check_program() {
+  local program="$1" examples="$2" out="$scratch/$3"
+  run_example "$program" "$examples" "$out" unprivileged
+  cmp "$out/screen.txt" "$scratch/reference/screen.txt" || fail "$3: the screen differs"
+  cmp "$out/work/growth_rate.txt" "$scratch/reference/work/growth_rate.txt" ||
+    fail "$3: the results differ"
+  unprivileged "$program" --version >"$out/version.txt"
+  cmp "$out/version.txt" "$scratch/reference/version.txt" || fail "$3: --version differs"
+  unprivileged "$program" --help >"$out/help.txt"
+  cmp "$out/help.txt" "$scratch/reference/help.txt" || fail "$3: --help differs"
+  echo "$3: $(cat "$out/version.txt"), --help and the example session as the build tree's"
+}
+
+# The package, built first: its build tree is also the one installed below.
+bash scripts/package.sh | tee "$scratch/package.log"
+package="$(tail -n 1 "$scratch/package.log")"
+[ -f "$package" ] || fail "scripts/package.sh did not name a package: $package"
+
+# cmake --install into a temporary prefix.
+prefix="$scratch/prefix"
+cmake --install build/package --prefix "$prefix" >/dev/null
+for f in bin/flexfit share/doc/flexfit/README.md share/doc/flexfit/LICENSE \
+  share/doc/flexfit/examples/growth.dat share/doc/flexfit/examples/session.txt; do
+  [ -f "$prefix/$f" ] || fail "cmake --install left out $f"
+done
+for page in man/*.1; do
+  cmp "$page" "$prefix/share/man/man1/${page#man/}" || fail "cmake --install: $page differs"
+done
+check_program "$prefix/bin/flexfit" "$prefix/share/doc/flexfit/examples" installed
+
+# The manual pages: rendered by man with nothing on standard error, NAME and SYNOPSIS
+# present; mandoc's lint at the warning level passes.
+for page in man/*.1; do
+  MANWIDTH=80 man --warnings -l "$page" >"$scratch/page.txt" 2>"$scratch/page.err" ||
+    fail "man -l $page failed"
+  [ ! -s "$scratch/page.err" ] || fail "man --warnings -l $page: $(cat "$scratch/page.err")"
+  grep -q '^NAME$' "$scratch/page.txt" || fail "$page has no NAME"
+  grep -q '^SYNOPSIS$' "$scratch/page.txt" || fail "$page has no SYNOPSIS"
+  mandoc -Tlint -W warning "$page" || fail "mandoc -Tlint -W warning $page"
+  echo "$page: man and mandoc without a warning"
+done
+
+# The package unpacked, and its program run from there.
+unpacked="$scratch/deb"
+dpkg-deb -x "$package" "$unpacked"
+chmod 755 "$unpacked"
+for page in man/*.1; do
+  zcat "$unpacked/usr/share/man/man1/${page#man/}.gz" | cmp - "$page" ||
+    fail "the package's ${page#man/}.gz is not $page"
+done
+check_program "$unpacked/usr/bin/flexfit" "$unpacked/usr/share/doc/flexfit/examples" package
+
+# lintian: errors fail the run; every other tag is shown.
+cp "$package" "$scratch/"
+lintian --fail-on error --display-level '>=pedantic' --info "$scratch/$(basename "$package")" \
+  >"$scratch/lintian.txt" 2>&1 || {
+  cat "$scratch/lintian.txt"
+  fail "lintian found errors in $package"
+}
+grep -E '^[EWIPX]: ' "$scratch/lintian.txt" || echo "lintian: no tags on $(basename "$package")"
