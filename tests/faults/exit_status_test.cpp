@@ -14,13 +14,6 @@
 namespace flexfit::faults {
 namespace {
 
-// Twelve points, enough for a fit of the curve.
-std::string twelve_points() {
-  std::string data;
-  for (int i = 1; i <= 12; ++i) data += std::to_string(i) + " " + std::to_string(i * 3 % 5) + "\n";
-  return data;
-}
-
 struct EndCase {
   const char* name;
   std::vector<std::string> answers;

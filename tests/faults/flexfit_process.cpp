@@ -182,4 +182,10 @@ std::string keyboard_lines(const std::vector<std::string>& lines) {
   return bytes;
 }
 
+std::string twelve_points() {
+  std::string data;
+  for (int i = 1; i <= 12; ++i) data += std::to_string(i) + " " + std::to_string(i * 5 % 7) + "\n";
+  return data;
+}
+
 }  // namespace flexfit::faults

@@ -56,4 +56,7 @@ std::vector<std::string> screen_lines(std::string_view screen);
 // A keyboard script: the lines joined, each followed by LF.
 std::string keyboard_lines(const std::vector<std::string>& lines);
 
+// A data file of twelve records "X Y", enough for a fit of the curve.
+std::string twelve_points();
+
 }  // namespace flexfit::faults

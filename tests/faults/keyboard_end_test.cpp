@@ -12,12 +12,6 @@
 namespace flexfit::faults {
 namespace {
 
-std::string twelve_points() {
-  std::string data;
-  for (int i = 1; i <= 12; ++i) data += std::to_string(i) + " " + std::to_string(i * 5 % 7) + "\n";
-  return data;
-}
-
 // One whole analysis with intervals, a line per read, and the start of the line the program has
 // written last when it asks for that line. A pause writes its text without a line end; when the
 // keyboard ends there the run goes on to the next prompt, which is then the last line before the
