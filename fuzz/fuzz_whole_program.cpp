@@ -6,13 +6,13 @@
 // each run; the link step routes the text layer's open() through __wrap_open below, which
 // refuses every name with a directory part, so no run can touch a file outside the sandbox.
 //
-// Checked on every run: the screen holds only printable characters in
-// CR LF lines of at most 256 columns (a pause text may stand before a line); at most one report
-// line, and it is the last line; the run ends in one of its defined ways, with status 0 after
-// the normal end and 1 after a report or an end with a message; the data file is
-// byte for byte what it was (a created one stays empty); every file the run opened is closed;
-// every other file left in the sandbox is a results file of whole CR LF lines, a header and
-// data lines of 120 (curve) or 96 (derivative) columns.
+// Checked on every run: the screen holds only printable characters in CR LF lines of at most
+// 256 columns (a pause text may stand before a line); at most one report line, and it is the
+// last line; the run ends in one of its defined ways, with status 0 after the normal end and 1
+// after a report or an end with a message; the data file is byte for byte what it was (a
+// created one stays empty); every file the run opened is closed; every other file left in the
+// sandbox is a results file of whole CR LF lines, a header and data lines of 120 (curve) or 96
+// (derivative) columns.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
