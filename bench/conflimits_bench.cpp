@@ -35,8 +35,10 @@ Analysis make_analysis(int n, int norder) {
   double gcv = 0;
   double spar = 0;
   a.df = n - 2;
-  flexfit::smoother::SMOOTH<double>(n, 1, norder, a.x, a.w, a.y, fitted, leverages, gcv, a.cv, a.df,
-                                    spar, static_cast<double>(n), work, 3, 0, a.ier);
+  std::vector<flexfit::smoother::wide> area(flexfit::smoother::smooth_wide_size(n, norder, 1));
+  flexfit::smoother::WideMark mark{};
+  flexfit::smoother::SMOOTH(n, 1, norder, a.x, a.w, a.y, fitted, leverages, gcv, a.cv, a.df, spar,
+                            static_cast<double>(n), work, 3, 0, a.ier, area, mark);
   return a;
 }
 
@@ -71,6 +73,31 @@ void run(benchmark::State& state) {
 void BM_ConfLimits(benchmark::State& state) {
   run<CONFLIMITS>(state);
 }
+
+// The column sums alone (no prompt), every column on the given path.
+void run_columns(benchmark::State& state, int force) {
+  const int norder = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  const Analysis a = make_analysis(n, norder);
+  if (a.ier != 0) {
+    state.SkipWithError("the current fit failed");
+    return;
+  }
+  std::vector<double> v(n);
+  for (auto _ : state) {
+    double df = a.df;
+    flexfit::derivatives::column_variances(a.x, df, n, norder, a.w, v, force);
+    benchmark::DoNotOptimize(v.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+void BM_ConfLimitsDouble(benchmark::State& state) {
+  run_columns(state, flexfit::smoother::kForceDouble);
+}
+void BM_ConfLimitsWide(benchmark::State& state) {
+  run_columns(state, flexfit::smoother::kForceWide);
+}
 void BM_ConfLimitsLiteral(benchmark::State& state) {
   run<CONFLIMITS_LITERAL>(state);
 }
@@ -78,6 +105,8 @@ void BM_ConfLimitsLiteral(benchmark::State& state) {
 BENCHMARK(BM_ConfLimits)
     ->ArgsProduct({{2, 4, 10}, {100, 300, 1000}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfLimitsDouble)->ArgsProduct({{4, 10}, {1000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfLimitsWide)->ArgsProduct({{4, 10}, {1000}})->Unit(benchmark::kMillisecond);
 // n searches of two dozen fits each: seconds per run at n = 1000, so one run there.
 BENCHMARK(BM_ConfLimitsLiteral)
     ->ArgsProduct({{2, 4, 10}, {100, 300}})

@@ -22,7 +22,7 @@ void BM_FitDeriv(benchmark::State& state) {
   }
   int ier = 0;
   for (auto _ : state) {
-    FITDERIV(n, n, 1, norder, norder - 2, x, y, x, dy, work, ier);
+    FITDERIV<double>(n, n, 1, norder, norder - 2, x, y, x, dy, work, ier);
     benchmark::DoNotOptimize(dy.data());
     benchmark::ClobberMemory();
   }

@@ -3,7 +3,8 @@
 # FLEXFIT_SANITIZE=ON builds and runs them under AddressSanitizer and UBSan instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh cmake ninja-build g++ libgtest-dev libbenchmark-dev python3 python3-scipy time
+bash scripts/install-deps.sh cmake ninja-build g++ libgtest-dev libbenchmark-dev libboost-dev libmpfr-dev \
+  python3 python3-scipy time
 sanitize="${FLEXFIT_SANITIZE:-OFF}"
 dir=build/test
 [ "$sanitize" = ON ] && dir=build/sanitize

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <limits>
 
@@ -14,43 +13,123 @@
 #include "derivatives/interpcoef.h"
 #include "derivatives/splvalue.h"
 #include "smoother/band_ldl.h"
-#include "smoother/divdiff.h"
 #include "smoother/smooth.h"
 #include "smoother/smooth_fit.h"
 
 namespace flexfit::derivatives {
 namespace {
 
+using smoother::wide;
+
 std::size_t sz(int i) {
   return static_cast<std::size_t>(i);
 }
 
-// The system band of SMOOTHFIT's first step, from the bands SMOOTH left in work, factored by
-// LDLFACTOR into `factor` (p rows, m + 1 columns).
-void factor_system(int n, int m, double spar, std::span<double> work, std::span<double> factor,
-                   int& code) {
-  smoother::system_band<double>(n, m, spar, work, factor);
-  smoother::LDLFACTOR<double>(n - m, m + 1, factor, code);
-}
-
-// Row j (0-based) of `table` = the DIVDIFF coefficients over x(j..j+m) that QTY and UNFOLD
-// compute afresh for every fit.
-void tabulate_differences(int n, int m, std::span<const double> x, std::span<double> table) {
-  std::array<double, 121> scratch{};
-  const int k = m + 1;
-  for (int j = 0; j < n - m; ++j) {
-    smoother::DIVDIFF<double>(k, x.subspan(sz(j), sz(k)), table.subspan(sz(j * k), sz(k)), scratch);
-  }
+// The system band of SMOOTHFIT's first step, from the bands SMOOTH left in work (the double
+// work area or the wide one, in the smoother's layout), factored by LDLFACTOR into `factor`
+// (p rows, m + 1 columns).
+template <class F>
+void factor_system(int n, int m, double spar, std::span<F> work, std::span<F> factor, int& code) {
+  smoother::system_band<F>(n, m, static_cast<F>(spar), work, factor);
+  smoother::LDLFACTOR<F>(n - m, m + 1, factor, code);
 }
 
 void reject_all(std::span<double> v, int n) {
   std::fill(v.begin(), v.begin() + n, std::numeric_limits<double>::quiet_NaN());
 }
 
+// Every value finite: then a unit column keeps +0 in the rows before its point through QTY and
+// the forward solve, and those rows need no work.
+template <class F>
+bool all_finite(std::span<const F> values) {
+  return std::all_of(values.begin(), values.end(), [](F a) { return a - a == 0; });
+}
+
+// The smoother's part of the chain for the unit columns j0 .. j0 + count - 1, SMOOTHFIT's third
+// step at the final SPAR in F: QTY, LDLSOLVE, UNFOLD; the fitted columns are left in `fitted`.
+template <class F>
+void fit_unit_columns(int n, int m, std::span<const F> table, std::span<const F> factor,
+                      std::span<const F> w, double spar, bool sparse, int j0, int count,
+                      std::span<F> gamma, std::span<F> fitted) {
+  constexpr int kB = kColumnBlock;
+  // Columns past the last point stay zero: they cost a little and are never read.
+  std::fill(gamma.begin(), gamma.end(), F(0));
+  for (int b = 0; b < count; ++b) gamma[sz((j0 + b) * kB + b)] = 1;
+  std::copy(gamma.begin(), gamma.end(), fitted.begin());
+  const int last = j0 + count - 1;
+  qty_block<F>(n, m, table, gamma, sparse ? j0 : 0, sparse ? last : n - 1);
+  ldlsolve_block<F>(n - m, m + 1, factor, gamma, sparse ? std::max(0, j0 - m) : 0);
+  unfold_block<F>(n, m, table, w, gamma, fitted, static_cast<F>(spar));
+}
+
+// What the column chain reads and where it works, all in the floating type F of the search:
+// the factor at the final SPAR, the coefficient table and the weights; for norder > 2 the
+// interpolation system of FITDERIV (coefficients, knots, factored band, in its own layout); the
+// blocks of columns in progress.
+template <class F>
+struct ColumnChain {
+  std::span<const F> factor, table, w;
+  std::span<F> interpolation;
+  std::span<F> gamma, fitted, coefficients;
+};
+
+// The interpolation system of FITDERIV for x and norder, factored once (FITDERIV on the first
+// column has shown that it can be), and the interval of every point.
+template <class F>
+void prepare_interpolation(std::span<const double> x, int n, int k, std::span<const F> first,
+                           std::span<F> interpolation, std::span<int> intervals) {
+  const std::span<F> bcoef = interpolation.subspan(0, sz(n));
+  const std::span<F> knots = interpolation.subspan(sz(n), sz(n + k));
+  const std::span<F> band = interpolation.subspan(sz(2 * n + k), sz(n * (2 * k - 1)));
+  fitderiv_knots<F>(x, n, k, knots);
+  int flag = 0;
+  INTERPCOEF<F>(x.first(sz(n)), first, knots, n, k, band, bcoef, flag);
+  for (int i = 0; i < n; ++i) {
+    intervals[sz(i)] = splvalue_interval<F>(knots, n, k, static_cast<F>(x[sz(i)]));
+  }
+}
+
+// Step 2 for every point, kColumnBlock unit columns at a time: SMOOTHFIT's third step at the
+// final SPAR, then FITDERIV's solve and evaluations, each estimate rounded to double as FITDERIV
+// stores it, then the sums in double.
+template <class F>
+void sum_columns(std::span<const double> x, int n, int norder, double spar, bool sparse,
+                 std::span<const int> intervals, const ColumnChain<F>& c, std::span<double> v) {
+  constexpr int kB = kColumnBlock;
+  const int m = norder;
+  const int k = norder;
+  const std::span<const F> knots = std::span<const F>(c.interpolation).subspan(sz(n), sz(n + k));
+  const std::span<const F> band =
+      std::span<const F>(c.interpolation).subspan(sz(2 * n + k), sz(n * (2 * k - 1)));
+  std::array<double, kB> values{};
+  for (int j0 = 0; j0 < n; j0 += kB) {
+    const int count = std::min(kB, n - j0);
+    fit_unit_columns<F>(n, m, c.table, c.factor, c.w, spar, sparse, j0, count, c.gamma, c.fitted);
+    std::array<double, kB> sums{};
+    if (norder > 2) {
+      std::copy(c.fitted.begin(), c.fitted.end(), c.coefficients.begin());
+      bandsolve_block<F>(band, 2 * k - 1, n, k - 1, k - 1, c.coefficients);
+      for (int i = 0; i < n; ++i) {
+        splvalue_block<F>(knots, c.coefficients, k, static_cast<F>(x[sz(i)]), intervals[sz(i)],
+                          k - 2, values);
+        for (int b = 0; b < kB; ++b) sums[sz(b)] = sums[sz(b)] + values[sz(b)] * values[sz(b)];
+      }
+    } else {
+      for (int i = 0; i < n; ++i) {
+        for (int b = 0; b < kB; ++b) {
+          const double f = static_cast<double>(c.fitted[sz(i * kB + b)]);
+          sums[sz(b)] = sums[sz(b)] + f * f;
+        }
+      }
+    }
+    for (int b = 0; b < count; ++b) v[sz(j0 + b)] = sums[sz(b)];
+  }
+}
+
 }  // namespace
 
 void column_variances(std::span<const double> x, double& df, int n, int norder,
-                      std::span<const double> w, std::span<double> v) {
+                      std::span<const double> w, std::span<double> v, int force) {
   if (n <= 0) return;
   ConfLimitsStorage& own = conflimits_storage();
   ConfLimitsFastStorage& fast = conflimits_fast_storage();
@@ -65,8 +144,9 @@ void column_variances(std::span<const double> x, double& df, int n, int norder,
   // Step 1.
   std::fill(v.begin(), v.begin() + n, 0.0);
 
-  // Point 1 exactly as the literal chain does it: the search, whose outcome every later
-  // point would repeat, and the bands it leaves in the work area.
+  // Point 1 exactly as the literal chain does it: the search, whose outcome every later point
+  // would repeat, and the bands it leaves in the work areas. Its path (double or wide) is the
+  // path of every column, derivative step included.
   std::fill(e.begin(), e.end(), 0.0);
   std::fill(leverages.begin(), leverages.end(), 0.0);
   e[0] = 1;
@@ -75,84 +155,79 @@ void column_variances(std::span<const double> x, double& df, int n, int norder,
   double cv = 0;
   int code = 0;
   df = target;
-  smoother::SMOOTH<double>(n, 1, norder, x, w, e, s, leverages, gcv, cv, df, spar,
-                           static_cast<double>(n), work, 2, 0, code);
+  own.mark.force = force;
+  smoother::SMOOTH(n, 1, norder, x, w, e, s, leverages, gcv, cv, df, spar, static_cast<double>(n),
+                   work, 2, 0, code, own.wide_area, own.mark);
   if (code != 0) {
     reject_all(v, n);
     return;
   }
+  const bool wide_path = own.mark.ran_wide != 0;
 
-  // Read the bands before FITDERIV takes the work area over.
-  const int p = n - m;
-  const std::span<double> factor(fast.factor.data(), sz(p * (m + 1)));
-  const std::span<double> table(fast.differences.data(), sz(p * (m + 1)));
-  factor_system(n, m, spar, work, factor, code);
+  // The factor at the final SPAR and the coefficient table, read before FITDERIV takes the
+  // work area (double or wide) over.
+  const std::size_t band_size = sz((n - m) * (m + 1));
+  const smoother::WideRegions regions = smoother::wide_regions(n, m, 1);
+  const std::span<wide> wide_work = std::span<wide>(own.wide_area).subspan(regions.work);
+  const std::span<double> factor(fast.factor.data(), band_size);
+  const std::span<double> table(fast.differences.data(), band_size);
+  const std::span<wide> wide_factor(fast.wide_factor.data(), band_size);
+  const std::span<wide> wide_table(fast.wide_differences.data(), band_size);
+  if (wide_path) {
+    factor_system<wide>(n, m, spar, wide_work, wide_factor, code);
+    const std::span<const wide> coefficients =
+        smoother::coefficient_region(std::span<const wide>(wide_work), n, m);
+    std::copy(coefficients.begin(), coefficients.end(), wide_table.begin());
+  } else {
+    factor_system<double>(n, m, spar, work, factor, code);
+    const std::span<const double> coefficients = smoother::coefficient_region(work, n, m);
+    std::copy(coefficients.begin(), coefficients.end(), table.begin());
+  }
   if (code != 0) {  // the search factored this very band, so this does not happen
     reject_all(v, n);
     return;
   }
-  tabulate_differences(n, m, x, table);
 
-  const int k = norder;
-  const std::span<double> interpolation(fast.interpolation);
-  const std::span<double> bcoef = interpolation.subspan(0, sz(n));
-  const std::span<double> knots = interpolation.subspan(sz(n), sz(n + k));
-  const std::span<double> band = interpolation.subspan(sz(2 * n + k), sz(n * (2 * k - 1)));
+  // The derivative of point 1, as the literal chain forms it (wide after a wide fit): its
+  // failures depend on x and norder alone, so every later point would fail too.
   if (norder > 2) {
-    FITDERIV(n, n, 1, norder, norder - 2, x, s, x, d, work, code);
-    // Its failures depend on x and norder alone, so every later point would fail too.
+    FITDERIV(n, n, 1, norder, norder - 2, x, s, x, d, work, code, own.wide_area, own.mark);
     if (code != 0) {
       reject_all(v, n);
       return;
     }
-    // The same interpolation system, factored once; INTERPCOEF cannot fail where FITDERIV
-    // did not.
-    fitderiv_knots(x, n, k, knots);
-    int flag = 0;
-    INTERPCOEF(x.first(sz(n)), s, knots, n, k, band, bcoef, flag);
-    for (int i = 0; i < n; ++i) fast.intervals[sz(i)] = splvalue_interval(knots, n, k, x[sz(i)]);
   }
 
-  // Step 2 for every point, kColumnBlock unit columns at a time: SMOOTHFIT's third step at the
-  // final SPAR, then FITDERIV's solve and evaluations, then the sums.
-  constexpr int kB = kColumnBlock;
-  const std::span<double> gamma(fast.gamma.data(), sz(n * kB));
-  const std::span<double> fitted(fast.fitted.data(), sz(n * kB));
-  const std::span<double> coefficients(fast.coefficients.data(), sz(n * kB));
-  std::array<double, kB> values{};
-  // A unit column keeps +0 in the rows before its point through QTY and the forward solve,
-  // provided no coefficient is infinite or NaN: then those rows need no work.
-  const auto finite = [](double a) { return std::isfinite(a); };
-  const bool sparse = std::all_of(table.begin(), table.end(), finite) &&
-                      std::all_of(factor.begin(), factor.end(), finite);
-  for (int j0 = 0; j0 < n; j0 += kB) {
-    const int count = std::min(kB, n - j0);
-    // Columns past the last point stay zero: they cost a little and are never read.
-    std::fill(gamma.begin(), gamma.end(), 0.0);
-    for (int b = 0; b < count; ++b) gamma[sz((j0 + b) * kB + b)] = 1;
-    std::copy(gamma.begin(), gamma.end(), fitted.begin());
-    const int last = j0 + count - 1;
-    qty_block(n, m, table, gamma, sparse ? j0 : 0, sparse ? last : n - 1);
-    ldlsolve_block(p, m + 1, factor, gamma, sparse ? std::max(0, j0 - m) : 0);
-    unfold_block(n, m, table, w, gamma, fitted, spar);
-
-    std::array<double, kB> sums{};
-    if (norder > 2) {
-      std::copy(fitted.begin(), fitted.end(), coefficients.begin());
-      bandsolve_block(band, 2 * k - 1, n, k - 1, k - 1, coefficients);
-      for (int i = 0; i < n; ++i) {
-        splvalue_block(knots, coefficients, k, x[sz(i)], fast.intervals[sz(i)], k - 2, values);
-        for (int b = 0; b < kB; ++b) sums[sz(b)] = sums[sz(b)] + values[sz(b)] * values[sz(b)];
-      }
-    } else {
-      for (int i = 0; i < n; ++i) {
-        for (int b = 0; b < kB; ++b) {
-          const double c = fitted[sz(i * kB + b)];
-          sums[sz(b)] = sums[sz(b)] + c * c;
-        }
-      }
-    }
-    for (int b = 0; b < count; ++b) v[sz(j0 + b)] = sums[sz(b)];
+  const std::span<int> intervals(fast.intervals.data(), sz(n));
+  const auto block = [n](auto& storage) { return std::span(storage.data(), sz(n * kColumnBlock)); };
+  if (wide_path) {
+    const std::span<const wide> wide_w =
+        std::span<const wide>(own.wide_area).subspan(regions.w, sz(n));
+    const std::span<const wide> unrounded =
+        std::span<const wide>(own.wide_area).subspan(regions.fitted, sz(n));
+    const ColumnChain<wide> chain{wide_factor,
+                                  wide_table,
+                                  wide_w,
+                                  fast.wide_interpolation,
+                                  block(fast.wide_gamma),
+                                  block(fast.wide_fitted),
+                                  block(fast.wide_coefficients)};
+    if (norder > 2)
+      prepare_interpolation<wide>(x, n, norder, unrounded, chain.interpolation, intervals);
+    sum_columns<wide>(x, n, norder, spar,
+                      all_finite<wide>(wide_table) && all_finite<wide>(wide_factor), intervals,
+                      chain, v);
+  } else {
+    const ColumnChain<double> chain{factor,
+                                    table,
+                                    w,
+                                    fast.interpolation,
+                                    block(fast.gamma),
+                                    block(fast.fitted),
+                                    block(fast.coefficients)};
+    if (norder > 2) prepare_interpolation<double>(x, n, norder, s, chain.interpolation, intervals);
+    sum_columns<double>(x, n, norder, spar, all_finite<double>(table) && all_finite<double>(factor),
+                        intervals, chain, v);
   }
 }
 

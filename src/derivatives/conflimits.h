@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "smoother/wide_area.h"
+
 namespace flexfit::derivatives {
 
 // Steps 1 and 2 of the interval step, with the result of column_variances_literal
@@ -14,9 +16,13 @@ namespace flexfit::derivatives {
 // Every internal search is the same search (it depends on df, x, w and norder, never on the
 // unit response), so it runs once; the factor of its final SPAR and the interpolation system
 // then serve every column, each formed by the same operations in the same order as there.
+// The first point's fit chooses, by the smoother's precision rule, whether every column is formed
+// in double or in wide (force: smoother::kForceDouble or kForceWide fixes it instead), the
+// derivative step included; only the estimates are rounded, then summed in double.
 // Preconditions: n <= 1000; x, w and v hold n values.
 void column_variances(std::span<const double> x, double& df, int n, int norder,
-                      std::span<const double> w, std::span<double> v);
+                      std::span<const double> w, std::span<double> v,
+                      int force = smoother::kChooseByRule);
 
 // CONFLIMITS: half-widths hw[0..n) of the confidence intervals around the estimates of the
 // current analysis (fitted values for norder = 2, derivatives of order norder - 2 above),

@@ -13,7 +13,7 @@
 namespace flexfit::derivatives {
 
 void column_variances_literal(std::span<const double> x, double& df, int n, int norder,
-                              std::span<const double> w, std::span<double> v) {
+                              std::span<const double> w, std::span<double> v, int force) {
   if (n <= 0) return;
   ConfLimitsStorage& own = conflimits_storage();
   const std::size_t nn = static_cast<std::size_t>(n);
@@ -27,7 +27,8 @@ void column_variances_literal(std::span<const double> x, double& df, int n, int 
 
   // Step 1.
   std::fill(v.begin(), v.begin() + n, 0.0);
-  // Step 2.
+  // Step 2. The first point's fit chooses double or wide; every later point follows it.
+  own.mark.force = force;
   for (int j = 0; j < n; ++j) {
     std::fill(e.begin(), e.end(), 0.0);
     std::fill(leverages.begin(), leverages.end(), 0.0);
@@ -37,10 +38,12 @@ void column_variances_literal(std::span<const double> x, double& df, int n, int 
     double cv = 0;
     int code = 0;
     df = target;
-    smoother::SMOOTH<double>(n, 1, norder, x, w, e, s, leverages, gcv, cv, df, spar,
-                             static_cast<double>(n), work, 2, 0, code);
+    smoother::SMOOTH(n, 1, norder, x, w, e, s, leverages, gcv, cv, df, spar, static_cast<double>(n),
+                     work, 2, 0, code, own.wide_area, own.mark);
+    if (j == 0) own.mark.force = own.mark.ran_wide ? smoother::kForceWide : smoother::kForceDouble;
+    // After a wide fit the derivative step continues from its unrounded values, in wide.
     if (code == 0 && norder > 2) {
-      FITDERIV(n, n, 1, norder, norder - 2, x, s, x, d, work, code);
+      FITDERIV(n, n, 1, norder, norder - 2, x, s, x, d, work, code, own.wide_area, own.mark);
     }
     if (code != 0) {
       v[static_cast<std::size_t>(j)] = std::numeric_limits<double>::quiet_NaN();
@@ -54,6 +57,7 @@ void column_variances_literal(std::span<const double> x, double& df, int n, int 
     }
     v[static_cast<std::size_t>(j)] = sum;
   }
+  own.mark.force = smoother::kChooseByRule;
 }
 
 void CONFLIMITS_LITERAL(std::span<const double> x, double& df, int n, int norder, double cv,

@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "smoother/wide_area.h"
+
 namespace flexfit::derivatives {
 
 // Steps 1 and 2 of the interval step, literally. For each point j (in order) the unit vector
@@ -16,9 +18,13 @@ namespace flexfit::derivatives {
 //   v[j]: NaN when the fit or the derivative estimate of column j is rejected (nonzero code),
 //       since the column then holds nothing that belongs to j.
 // Each point starts with its own error code at 0. n <= 0: nothing is fitted or written.
+// The first point's fit chooses double or wide by the precision rule (or as force says), and
+// every later point's fit is forced onto the same path. After a wide fit the derivative step
+// runs wide too (FITDERIV continues from the unrounded fit).
 // Preconditions: n <= 1000; x, w and v hold n values.
 void column_variances_literal(std::span<const double> x, double& df, int n, int norder,
-                              std::span<const double> w, std::span<double> v);
+                              std::span<const double> w, std::span<double> v,
+                              int force = smoother::kChooseByRule);
 
 // CONFLIMITS done literally (the reference for the fast one in conflimits.h, with the same
 // contract): hw[0..n) = 0, the sums of column_variances_literal, then the t prompt and the

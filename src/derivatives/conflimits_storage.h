@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "derivatives/conflimits_columns.h"
 #include "derivatives/fitderiv.h"
@@ -35,10 +36,21 @@ constexpr int conflimits_band_size() {
   return size;
 }
 
+// Values of the step's own wide area: enough for SMOOTH's wide path and the wide derivative
+// step after it, at full capacity.
+constexpr std::size_t conflimits_wide_size() {
+  std::size_t size = 0;
+  for (int m = 2; m <= kConfLimitsMaxNorder; ++m) {
+    size = std::max(size, fitderiv_wide_size(kConfLimitsCapacity, m, 1));
+  }
+  return size;
+}
+
 using PointArray = std::array<double, kConfLimitsCapacity>;
 
 // What every internal fit uses: the unit vector e, the smoothed column s, the leverages (never
-// read), the differentiated column d, the sums V and the work area of SMOOTH and FITDERIV.
+// read), the differentiated column d, the sums V, the work area of SMOOTH and FITDERIV, and the
+// wide area of SMOOTH with its mark.
 struct ConfLimitsStorage {
   PointArray e;
   PointArray s;
@@ -46,16 +58,26 @@ struct ConfLimitsStorage {
   PointArray d;
   PointArray v;
   std::array<double, conflimits_work_size()> work;
+  std::array<smoother::wide, conflimits_wide_size()> wide_area;
+  smoother::WideMark mark;
 };
 
 // What the fast route keeps from its one search for every column: the factor of the system
 // band at the final SPAR, the divided-difference coefficients of Q (row j = the m + 1
 // coefficients over x(j..j+m)), the interpolation system of FITDERIV (coefficients, knots,
 // factored band, in FITDERIV's own layout) with the knot interval of every point, and the
-// blocks of columns in progress (see conflimits_columns.h).
+// blocks of columns in progress (see conflimits_columns.h); after a wide search, the same in wide.
 struct ConfLimitsFastStorage {
   using Block = std::array<double, kConfLimitsCapacity * kColumnBlock>;
+  using WideBlock = std::array<smoother::wide, kConfLimitsCapacity * kColumnBlock>;
   std::array<double, conflimits_band_size()> factor;
+  std::array<smoother::wide, conflimits_band_size()> wide_factor;
+  std::array<smoother::wide, conflimits_band_size()> wide_differences;
+  std::array<smoother::wide, fitderiv_work_size(kConfLimitsCapacity, kConfLimitsMaxNorder)>
+      wide_interpolation;
+  WideBlock wide_gamma;
+  WideBlock wide_fitted;
+  WideBlock wide_coefficients;
   std::array<double, conflimits_band_size()> differences;
   std::array<double, fitderiv_work_size(kConfLimitsCapacity, kConfLimitsMaxNorder)> interpolation;
   std::array<int, kConfLimitsCapacity> intervals;

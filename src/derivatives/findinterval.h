@@ -1,9 +1,97 @@
-// FINDINTERVAL: knot interval search with a starting index remembered between calls.
+// findinterval.h - FINDINTERVAL: knot interval search with a starting index remembered between
+// calls.
 #pragma once
 
 #include <span>
 
 namespace flexfit::derivatives {
+
+// The starting index of the next search (1-based), one for the whole process, shared by every
+// caller and every floating type. It only shortens the search.
+int& findinterval_remembered_index();
+
+namespace findinterval_steps {
+
+// The steps are written with 1-based knot indices; knot(i) is knot i.
+template <class T>
+struct Knots {
+  std::span<const T> t;
+  const T& operator()(int i) const { return t[static_cast<std::size_t>(i - 1)]; }
+};
+
+// Step 5: bisection, with knot(ilo) <= x < knot(ihi). Returns the 1-based left.
+template <class T>
+int bisect(const Knots<T>& knot, const T& x, int& ilo, int ihi) {
+  for (;;) {
+    const int middle = (ilo + ihi) / 2;
+    if (middle == ilo) return ilo;
+    if (x < knot(middle)) {
+      ihi = middle;
+    } else {
+      ilo = middle;
+    }
+  }
+}
+
+// Step 6: x >= knot(lxt). The last nonempty interval, so the right end is the limit from the left.
+template <class T>
+int right_end(const Knots<T>& knot, int lxt, const T& x, int& mflag) {
+  mflag = (x == knot(lxt)) ? 0 : 1;
+  int left = lxt;
+  while (left > 1) {
+    --left;
+    if (knot(left) < knot(lxt)) return left;
+  }
+  return left;
+}
+
+// Steps 1 to 6; returns the 1-based left and leaves the final ilo in ilo.
+template <class T>
+int search(const Knots<T>& knot, int lxt, const T& x, int& ilo, int& mflag) {
+  mflag = 0;
+  // Step 1: start from the remembered interval, pulled inside the sequence.
+  int ihi = ilo + 1;
+  if (ihi >= lxt) {
+    if (x >= knot(lxt)) return right_end(knot, lxt, x, mflag);
+    if (lxt <= 1) {
+      mflag = -1;
+      return 1;
+    }
+    ilo = lxt - 1;
+    ihi = lxt;
+  }
+  // Step 2: gallop to the right.
+  if (x >= knot(ihi)) {
+    for (int s = 1;; s *= 2) {
+      ilo = ihi;
+      ihi = ilo + s;
+      if (ihi >= lxt) {
+        if (x >= knot(lxt)) return right_end(knot, lxt, x, mflag);
+        ihi = lxt;
+        return bisect(knot, x, ilo, ihi);
+      }
+      if (x < knot(ihi)) return bisect(knot, x, ilo, ihi);
+    }
+  }
+  // Step 3: still in the remembered interval.
+  if (x >= knot(ilo)) return ilo;
+  // Step 4: gallop to the left.
+  for (int s = 1;; s *= 2) {
+    ihi = ilo;
+    ilo = ihi - s;
+    if (ilo <= 1) {
+      ilo = 1;
+      if (x < knot(1)) {
+        mflag = -1;
+        return 1;
+      }
+      return bisect(knot, x, ilo, ihi);
+    }
+    if (x >= knot(ilo)) return bisect(knot, x, ilo, ihi);
+  }
+}
+
+}  // namespace findinterval_steps
 
 // FINDINTERVAL: for a nondecreasing t[0..lxt), sets (0-based indices)
 //   x <  t[0]                : left = 0, mflag = -1;
@@ -14,6 +102,17 @@ namespace flexfit::derivatives {
 // lxt < 1 gives left = 0, mflag = -1 without reading t. The search starts from an index
 // remembered from the previous call (one for the process); it affects speed only, never the
 // result.
-void FINDINTERVAL(std::span<const double> t, int lxt, double x, int& left, int& mflag);
+template <class T>
+void FINDINTERVAL(std::span<const T> t, int lxt, T x, int& left, int& mflag) {
+  if (lxt < 1) {  // nothing to search; t is not read
+    left = 0;
+    mflag = -1;
+    return;
+  }
+  int& remembered = findinterval_remembered_index();
+  int ilo = remembered;
+  left = findinterval_steps::search(findinterval_steps::Knots<T>{t}, lxt, x, ilo, mflag) - 1;
+  remembered = ilo;
+}
 
 }  // namespace flexfit::derivatives

@@ -1,9 +1,27 @@
-// SPLVALUE: value or derivative of a spline given by knots and B-spline coefficients.
+// splvalue.h - SPLVALUE: value or derivative of a spline given by knots and B-spline coefficients.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <span>
 
+#include "derivatives/bsplvalues.h"
+#include "derivatives/findinterval.h"
+
 namespace flexfit::derivatives {
+
+// The interval SPLVALUE evaluates x from: its 1-based `i`, k <= i <= n, for the knots t of
+// n + k values. Uses FINDINTERVAL (and its remembered index).
+template <class T>
+int splvalue_interval(std::span<const T> t, int n, int k, T x) {
+  // Inside [t(k), t(n+1)] the interval is already k..n (1-based); outside it the clamp extends
+  // the end piece instead of reading coefficients that do not exist.
+  int left = 0;
+  int mflag = 0;
+  FINDINTERVAL<T>(t, n + k, x, left, mflag);
+  return std::clamp(left + 1, k, n);
+}
 
 // SPLVALUE: value at x of derivative jderiv (0 <= jderiv < k) of the spline of order k
 // (k <= 20) with knots t[0..n+k) and B-spline coefficients bcoef[0..n). Meant for knot
@@ -11,11 +29,42 @@ namespace flexfit::derivatives {
 // from the left, on an interior knot the piece on the right of it. For x outside that range the
 // polynomial piece of the nearest end interval is extended, so no element outside the arrays
 // is read. Uses FINDINTERVAL (and its remembered index).
-double SPLVALUE(std::span<const double> t, std::span<const double> bcoef, int n, int k, double x,
-                int jderiv);
+template <class T>
+T SPLVALUE(std::span<const T> t, std::span<const T> bcoef, int n, int k, T x, int jderiv) {
+  const auto knot = [&](int i) { return t[static_cast<std::size_t>(i - 1)]; };  // 1-based
 
-// The interval SPLVALUE evaluates x from: its 1-based `i`, k <= i <= n, for the knots t of
-// n + k values. Uses FINDINTERVAL (and its remembered index).
-int splvalue_interval(std::span<const double> t, int n, int k, double x);
+  // Step 1.
+  const int i = splvalue_interval<T>(t, n, k, x);
+
+  // Step 2. a[q-1], dm[j-1], dp[j-1] hold a(q), dm(j), dp(j). Left uninitialised on purpose:
+  // every element read is written first, and clearing them cost more than the evaluation.
+  std::array<T, kMaxSplineOrder> a;
+  std::array<T, kMaxSplineOrder> dm;
+  std::array<T, kMaxSplineOrder> dp;
+  for (int j = 1; j <= k; ++j) a[j - 1] = bcoef[static_cast<std::size_t>(i - k + j - 1)];
+  for (int j = 1; j <= k - 1; ++j) {
+    dm[j - 1] = x - knot(i + 1 - j);
+    dp[j - 1] = knot(i + j) - x;
+  }
+
+  // Step 3: difference the coefficients jderiv times.
+  for (int j = 1; j <= jderiv; ++j) {
+    const int r = k - j;
+    for (int q = 1; q <= r; ++q) {
+      const int l = r + 1 - q;
+      a[q - 1] = ((a[q] - a[q - 1]) / (dm[l - 1] + dp[q - 1])) * static_cast<T>(r);
+    }
+  }
+
+  // Step 4: evaluate the remaining polynomial piece.
+  for (int j = jderiv + 1; j <= k - 1; ++j) {
+    const int r = k - j;
+    for (int q = 1; q <= r; ++q) {
+      const int l = r + 1 - q;
+      a[q - 1] = (a[q] * dm[l - 1] + a[q - 1] * dp[q - 1]) / (dm[l - 1] + dp[q - 1]);
+    }
+  }
+  return a[0];
+}
 
 }  // namespace flexfit::derivatives

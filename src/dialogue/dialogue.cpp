@@ -77,11 +77,10 @@ void fit_and_derive(ProgramState& s) {
   const std::span<const double> x(p.x.data(), n);
 
   s.ier = 0;
-  smoother::SMOOTH<double>(n, 1, s.norder, x, std::span<const double>(p.w.data(), n),
-                           std::span<const double>(p.mean_y.data(), n),
-                           std::span<double>(r.pred.data(), n),
-                           std::span<double>(r.leverages.data(), n), s.gcv, s.cv, s.df, s.spar,
-                           static_cast<double>(n), s.work, s.method, 0, s.ier);
+  smoother::SMOOTH(n, 1, s.norder, x, std::span<const double>(p.w.data(), n),
+                   std::span<const double>(p.mean_y.data(), n), std::span<double>(r.pred.data(), n),
+                   std::span<double>(r.leverages.data(), n), s.gcv, s.cv, s.df, s.spar,
+                   static_cast<double>(n), s.work, s.method, 0, s.ier, s.wide_area, s.wide_mark);
 
   textio::WRITEFORM(kScreen, textio::kDfCvLayout, {"Smoother DF = ", s.df});
   textio::WRITEFORM(kScreen, textio::kSparLayout, {"Smoother SPAR = ", s.spar});
@@ -92,7 +91,8 @@ void fit_and_derive(ProgramState& s) {
   if (s.ier != 0) fill_not_a_number(std::span<double>(r.pred.data(), n));
   int derive_ier = 0;
   derivatives::FITDERIV(n, n, 1, s.norder, s.order, x, std::span<const double>(r.pred.data(), n), x,
-                        std::span<double>(r.deriv.data(), n), s.work, derive_ier);
+                        std::span<double>(r.deriv.data(), n), s.work, derive_ier, s.wide_area,
+                        s.wide_mark);
   if (s.ier != 0 || derive_ier != 0) fill_not_a_number(std::span<double>(r.deriv.data(), n));
 
   if (const auto message = smoother_message(s.ier)) say(*message);

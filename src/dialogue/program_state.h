@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "derivatives/fitderiv.h"
 #include "smoother/smooth.h"
@@ -24,6 +25,16 @@ constexpr int shared_work_size() {
   }
   for (int k = 2; k <= kMaxNorderDerive; ++k) {
     size = std::max(size, derivatives::fitderiv_work_size(kMaxRecords, k));
+  }
+  return size;
+}
+
+// The wide area shared by SMOOTH and FITDERIV: big enough for the wide fit and the wide
+// derivative step that follows it, at full capacity (orders above kMaxNorderFit never fit).
+constexpr std::size_t shared_wide_size() {
+  std::size_t size = 0;
+  for (int m = 2; m <= kMaxNorderFit; ++m) {
+    size = std::max(size, derivatives::fitderiv_wide_size(kMaxRecords, m, 1));
   }
   return size;
 }
@@ -85,6 +96,10 @@ struct ProgramState {
   PreparationScratch scratch;
   PointResults results;
   std::array<double, shared_work_size()> work;
+  // Kept apart from the work area, which FITDERIV uses as scratch: the wide path's storage and
+  // the mark that ties it to the last fit.
+  std::array<smoother::wide, shared_wide_size()> wide_area;
+  smoother::WideMark wide_mark;
   NameText output_name;
 };
 

@@ -10,20 +10,15 @@
 
 namespace flexfit::smoother {
 
-// INTERVALGRAM: block(1..m(m+1)/2) = the integrals over [x(i), x(i + 1)] of N_k * N_(k-e) for
-// k = i - r + 1 (r = 1..m) and lag e = 0..m - r, packed r by r with s = m - r down to 0
-// (e = m - r - s). Knots beyond the data repeat x(1) or x(n). m-point Gauss-Legendre is exact
-// for these products. code = 0, or 1 (block untouched) when i < 1 or i >= n. m <= 10.
+// INTERVALGRAM with the interval-free part of the Gauss rule already formed (unit.m = m); the
+// same bits as INTERVALGRAM, which forms it on every call. 1 <= i < n.
 template <class T>
-void INTERVALGRAM(int n, std::span<const T> x, int i, int m, std::span<T> block, int& code) {
-  code = 0;
-  if (i < 1 || i >= n) {
-    code = 1;
-    return;
-  }
+void interval_gram_with_rule(int n, std::span<const T> x, int i, const UnitGaussRule<T>& unit,
+                             std::span<T> block) {
+  const int m = unit.m;
   std::array<T, 10> nodes{};
   std::array<T, 10> weights{};
-  GAUSSNODES<T>(m, x[i - 1], x[i], nodes, weights);
+  scaled_gauss_rule<T>(unit, x[i - 1], x[i], nodes, weights);
   for (int k = 0; k < m * (m + 1) / 2; ++k) block[k] = 0;
   // t(m - l) and t(m + 1 + l), counted from 1.
   std::array<T, 20> t{};
@@ -42,6 +37,22 @@ void INTERVALGRAM(int n, std::span<const T> x, int i, int m, std::span<T> block,
       }
     }
   }
+}
+
+// INTERVALGRAM: block(1..m(m+1)/2) = the integrals over [x(i), x(i + 1)] of N_k * N_(k-e) for
+// k = i - r + 1 (r = 1..m) and lag e = 0..m - r, packed r by r with s = m - r down to 0
+// (e = m - r - s). Knots beyond the data repeat x(1) or x(n). m-point Gauss-Legendre is exact
+// for these products. code = 0, or 1 (block untouched) when i < 1 or i >= n. m <= 10.
+template <class T>
+void INTERVALGRAM(int n, std::span<const T> x, int i, int m, std::span<T> block, int& code) {
+  code = 0;
+  if (i < 1 || i >= n) {
+    code = 1;
+    return;
+  }
+  UnitGaussRule<T> unit;
+  unit_gauss_rule<T>(m, unit);
+  interval_gram_with_rule<T>(n, x, i, unit, block);
 }
 
 }  // namespace flexfit::smoother

@@ -29,11 +29,13 @@ void ROUGHBAND(int n, int p, int m, std::span<const T> x, std::span<T> work, boo
     return;
   }
   std::array<T, 55> block{};
-  int code = 0;
-  if (equal_spacing) INTERVALGRAM<T>(n, x, m + 1, m, block, code);
+  // The interval-free part of the Gauss rule, once: INTERVALGRAM would form it per interval.
+  // Intervals 1..n-1 are all valid, so no block is refused.
+  UnitGaussRule<T> unit;
+  unit_gauss_rule<T>(m, unit);
+  if (equal_spacing) interval_gram_with_rule<T>(n, x, m + 1, unit, block);
   for (int i = 1; i <= n - 1; ++i) {
-    if (!equal_spacing) INTERVALGRAM<T>(n, x, i, m, block, code);
-    if (code != 0) return;
+    if (!equal_spacing) interval_gram_with_rule<T>(n, x, i, unit, block);
     int idx = 0;
     for (int r = 1; r <= m; ++r) {
       const int k = i - r + 1;

@@ -1,22 +1,46 @@
 // smooth.h - SMOOTH, the only entry into the smoothing spline fit.
 #pragma once
 
-#include <cmath>
 #include <span>
 
 #include "smoother/penal_band.h"
+#include "smoother/qty_unfold.h"
 #include "smoother/rough_band.h"
 #include "smoother/smooth_fit.h"
 #include "smoother/spar_search.h"
+#include "smoother/wide_area.h"
+#include "smoother/wide_float.h"
+#include "smoother/work_area.h"
 
 namespace flexfit::smoother {
 
-// Values the smoother work area must hold for n points and penalty order norder:
-// roughness band p*m, penalty band p*(m+1), system band p*(m+1), difference table p*(m+1),
-// column buffer n, with m = norder and p = n - m.
-constexpr int smooth_work_size(int n, int norder) {
-  return (n - norder) * (4 * norder + 3) + n;
+// The fit of SMOOTH once its bands and coefficient table are in work, in the floating type F:
+// method 1 fits at spar, methods 2..4 search it, then the DF cap of methods 3 and 4. With
+// F = double this is SMOOTH's own arithmetic to the last bit.
+template <class F>
+void fit_or_search(int n, int nvar, int m, std::span<const F> x, std::span<const F> w,
+                   std::span<const F> y, std::span<F> fitted, std::span<F> leverages, F& gcv, F& cv,
+                   F& df, double& spar, double largest_df, std::span<F> work, int method,
+                   int& ier) {
+  if (method == 1) {
+    SMOOTHFIT<F>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, static_cast<F>(spar), work,
+                 ier);
+  } else {
+    SPARSEARCH<F>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, spar, method, work,
+                  kSearchTolerance, ier);
+  }
+  // DF cap: a second search aimed at the largest DF allowed, started from the first's SPAR.
+  if (ier == 0 && (method == 3 || method == 4) && df > static_cast<F>(largest_df)) {
+    df = static_cast<F>(largest_df);
+    SPARSEARCH<F>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, spar, 2, work,
+                  kSearchTolerance, ier);
+  }
 }
+
+// The equal-spacing indicator of SMOOTH's validation, for n >= 2 abscissae: every gap within
+// (x(n) - x(1)) * 1e-7 (single precision) of the mean gap, which lets the band builders form
+// their per-interval blocks once.
+bool equal_spacing_indicator(int n, std::span<const double> x);
 
 // SMOOTH: fits a penalized smoothing spline of order norder (penalty on the norder-th
 // derivative) to nvar response columns y (n x nvar, column after column) at abscissae x with
@@ -39,63 +63,21 @@ constexpr int smooth_work_size(int n, int norder) {
 // 2..4: spar holds the failing trial's value, the other outputs those of the last successful
 // trial (or their entry values).
 // On success fitted, leverages, gcv, cv, df and spar all describe the fit with the returned spar.
-template <class T>
-void SMOOTH(int n, int nvar, int norder, std::span<const T> x, std::span<const T> w,
-            std::span<const T> y, std::span<T> fitted, std::span<T> leverages, T& gcv, T& cv, T& df,
-            T& spar, T largest_df, std::span<T> work, int method, int reuse, int& ier) {
-  const int m = norder;
-  // Validation, in this order.
-  if (n <= 2 * m + 1) {
-    ier = 1;
-    return;
-  }
-  if (m < 2 || m > 10) {
-    ier = 2;
-    return;
-  }
-  if (nvar < 1) {
-    ier = 3;
-    return;
-  }
-  if (spar < 0) {
-    ier = 4;
-    return;
-  }
-  // One pass to the end: the highest-numbered offending point decides, and at one point the
-  // order test (5) comes after the weight test (6).
-  const T range = x[n - 1] - x[0];
-  const T mean_gap = range / static_cast<T>(n - 1);
-  const T spacing_tol = range * T(1.0000000116860974e-7);  // 1e-7 in single precision
-  bool equal_spacing = true;
-  for (int i = 1; i <= n; ++i) {
-    if (w[i - 1] <= 0) ier = 6;
-    if (i >= 2 && equal_spacing && std::abs(x[i - 1] - x[i - 2] - mean_gap) > spacing_tol)
-      equal_spacing = false;
-    if (i >= m && x[i - 1] <= x[i - m]) ier = 5;
-  }
-  if (ier != 0) return;
-
-  if (reuse == 0) {
-    ROUGHBAND<T>(n, n - m, m, x, work, equal_spacing);
-    PENALBAND<T>(n, m, x, w, work, equal_spacing);
-  }
-  if (method == 1) {
-    SMOOTHFIT<T>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, spar, work, ier);
-  } else {
-    SPARSEARCH<T>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, spar, method, work,
-                  T(kSearchTolerance), ier);
-  }
-  // DF cap: a second search aimed at the largest DF allowed, started from the first's SPAR.
-  if (ier == 0 && (method == 3 || method == 4) && df > largest_df) {
-    df = largest_df;
-    SPARSEARCH<T>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, spar, 2, work,
-                  T(kSearchTolerance), ier);
-  }
-}
-
-extern template void SMOOTH<double>(int, int, int, std::span<const double>, std::span<const double>,
-                                    std::span<const double>, std::span<double>, std::span<double>,
-                                    double&, double&, double&, double&, double, std::span<double>,
-                                    int, int, int&);
+//
+// Precision: double loses the fit where SPAR is large (R vanishes beside SPAR * P in the system
+// band), the small leverages with it, and CV near interpolation. Unless mark.force says
+// otherwise, the rule of precision_rule.h decides per call: a call it keeps on double gives
+// exactly the double bits; every other call (every trial of a search, and the DF cap) is made
+// with the bands, fits and criteria in wide, from the entry values, and only its results are
+// rounded to double. The search itself stays double on both paths. A call kept on double whose
+// fit fails (a pivot <= 0) is done again in wide; a code is returned only when the wide path
+// fails as well.
+// wide_area holds at least smooth_wide_size(n, norder, nvar) values; mark (see wide_area.h)
+// tells FITDERIV whether the area holds this call's unrounded fit.
+void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<const double> w,
+            std::span<const double> y, std::span<double> fitted, std::span<double> leverages,
+            double& gcv, double& cv, double& df, double& spar, double largest_df,
+            std::span<double> work, int method, int reuse, int& ier, std::span<wide> wide_area,
+            WideMark& mark);
 
 }  // namespace flexfit::smoother

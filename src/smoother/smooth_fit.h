@@ -28,16 +28,16 @@ void system_band(int n, int m, T spar, std::span<T> work, std::span<T> sys) {
   }
 }
 
-// SMOOTHFIT: with C = R + spar * Q' diag(w) Q (R, Q'diag(w)Q and the difference table already
-// in work), for each of the nvar columns of y (n x nvar, column after column) solves
-// C gamma = Q'y and sets fitted = y - spar * diag(w) * Q * gamma; then the leverages
+// SMOOTHFIT: with C = R + spar * Q' diag(w) Q (R, Q'diag(w)Q, the difference table and the
+// coefficient table already in work), for each of the nvar columns of y (n x nvar, column after
+// column) solves C gamma = Q'y and sets fitted = y - spar * diag(w) * Q * gamma; then the leverages
 // (diagonal of the smoother matrix), df = their sum, gcv and cv.
 // Overwrites the system band and column buffer of work; the other regions are only read.
 // ier: -i when the factorization meets a pivot <= 0 in row i; then no output is written.
 // (A failing LDLSOLVE, impossible after a successful factorization, would leave the earlier
 // columns' fitted values written.)
 template <class T>
-void SMOOTHFIT(int n, int nvar, int m, std::span<const T> x, std::span<const T> w,
+void SMOOTHFIT(int n, int nvar, int m, std::span<const T> /*x*/, std::span<const T> w,
                std::span<const T> y, std::span<T> fitted, std::span<T> leverages, T& gcv, T& cv,
                T& df, T spar, std::span<T> work, int& ier) {
   const int p = n - m;
@@ -51,19 +51,18 @@ void SMOOTHFIT(int n, int nvar, int m, std::span<const T> x, std::span<const T> 
   LDLFACTOR<T>(p, m + 1, sys, ier);
   if (ier != 0) return;
 
-  // Step 3: every response column.
-  std::array<T, 121> scratch{};
-  std::array<T, 11> d{};
+  // Step 3: every response column, QTY and UNFOLD reading the coefficients SMOOTH tabulated.
+  const std::span<const T> coefficients = coefficient_region(work, n, m);
   const std::size_t nn = static_cast<std::size_t>(n);
   for (int j = 0; j < nvar; ++j) {
     std::span<const T> yj = y.subspan(j * nn, nn);
     std::span<T> fj = fitted.subspan(j * nn, nn);
     std::copy(yj.begin(), yj.end(), column.begin());
-    QTY<T>(n, m, x, column, scratch, d);
+    qty_tabulated<T>(n, m, coefficients, column);
     LDLSOLVE<T>(p, m + 1, 1, sys, column.first(static_cast<std::size_t>(p)), ier);
     if (ier != 0) return;
     std::copy(yj.begin(), yj.end(), fj.begin());
-    UNFOLD<T>(n, m, x, w, column, fj, spar, scratch, d);
+    unfold_tabulated<T>(n, m, coefficients, w, column, fj, spar);
   }
 
   // Step 4: the band of C^-1; its code cannot be set after a successful factorization.

@@ -18,6 +18,28 @@ inline constexpr double kSparRate = 2.772588968276978;             // 2.772589, 
 inline constexpr double kGolden = 0.38199999928474432;             // 0.382
 inline constexpr double kSearchTolerance = 0.0010000000474974513;  // 0.001
 
+// The SPAR scale r of the search: the trace of the roughness band over the trace of the
+// penalty band of work, summed in F and rounded to double.
+template <class F>
+double spar_scale(int n, int m, std::span<const F> work) {
+  const int p = n - m;
+  const std::span<const F> rough = rough_region(work, n, m);
+  const std::span<const F> pen = penalty_region(work, n, m);
+  F rough_trace = 0;
+  F pen_trace = 0;
+  for (int i = 1; i <= p; ++i) rough_trace = rough_trace + band_at(rough, p, i, 1);
+  for (int i = 1; i <= p; ++i) pen_trace = pen_trace + band_at(pen, p, i, 1);
+  return static_cast<double>(rough_trace / pen_trace);
+}
+
+// The map from the search variable t to SPAR, and back (as the search's start computes it).
+inline double spar_of_search_variable(double t, double scale) {
+  return scale * textio::checked_exp(kSparRate * (6 * t - 2));
+}
+inline double search_variable_of(double spar, double scale) {
+  return (textio::checked_log(spar / scale) / kSparRate + 2.0) / 6.0;
+}
+
 // SPARSEARCH: for method 2 (criterion (target df - df)^2, target = df on entry), 3 (gcv) or
 // 4 (cv), minimises the criterion over t in [1e-10, 3] with SPAR(t) = r * exp(K (6t - 2)),
 // r = trace of the roughness band / trace of the penalty band. A positive spar on entry starts
@@ -26,81 +48,76 @@ inline constexpr double kSearchTolerance = 0.0010000000474974513;  // 0.001
 // On return fitted, leverages, gcv, cv, df and spar are those of the last trial fitted.
 // ier: the -i of a failing fit, which ends the search at once; spar then holds that trial's
 // value and the other outputs the last successful trial's (or their entry values).
-template <class T>
-void SPARSEARCH(int n, int nvar, int norder, std::span<const T> x, std::span<const T> w,
-                std::span<const T> y, std::span<T> fitted, std::span<T> leverages, T& gcv, T& cv,
-                T& df, T& spar, int method, std::span<T> work, T tol, int& ier) {
+//
+// The fits are done in F; the minimiser is double whatever F is: t, the tolerances, its
+// epsilon, r and the map t -> SPAR, with each criterion rounded to double before it is
+// compared. So the search of a wider F takes the steps of the double one on better criteria.
+template <class F>
+void SPARSEARCH(int n, int nvar, int norder, std::span<const F> x, std::span<const F> w,
+                std::span<const F> y, std::span<F> fitted, std::span<F> leverages, F& gcv, F& cv,
+                F& df, double& spar, int method, std::span<F> work, double tol, int& ier) {
   const int m = norder;
-  const int p = n - m;
-  const T K = T(kSparRate);
-  auto ln = [](T v) { return static_cast<T>(textio::checked_log(static_cast<double>(v))); };
-  auto ex = [](T v) { return static_cast<T>(textio::checked_exp(static_cast<double>(v))); };
 
   // Step 1: target, SPAR scale, machine precision.
-  const T target = df;
-  std::span<T> rough = rough_region(work, n, m);
-  std::span<T> pen = penalty_region(work, n, m);
-  T rough_trace = 0;
-  T pen_trace = 0;
-  for (int i = 1; i <= p; ++i) rough_trace = rough_trace + band_at(rough, p, i, 1);
-  for (int i = 1; i <= p; ++i) pen_trace = pen_trace + band_at(pen, p, i, 1);
-  const T scale = rough_trace / pen_trace;
-  T eps = 1;
+  const F target = df;
+  const double scale = spar_scale<F>(n, m, work);
+  double eps = 1;
   do {
     eps = eps / 2;
-  } while (T(1) + eps > T(1));
-  const T sqrt_eps = static_cast<T>(textio::checked_sqrt(static_cast<double>(eps)));
+  } while (1.0 + eps > 1.0);
+  const double sqrt_eps = textio::checked_sqrt(eps);
 
-  auto criterion = [&]() -> T {
-    if (method == 2) return (target - df) * (target - df);
-    if (method == 3) return gcv;
-    return cv;
+  auto criterion = [&]() -> double {
+    if (method == 2) return static_cast<double>((target - df) * (target - df));
+    if (method == 3) return static_cast<double>(gcv);
+    return static_cast<double>(cv);
   };
   // One trial: store its SPAR, fit; false when the fit failed.
-  auto trial = [&](T t) {
-    spar = scale * ex(K * (6 * t - 2));
-    SMOOTHFIT<T>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, spar, work, ier);
+  auto trial = [&](double t) {
+    spar = spar_of_search_variable(t, scale);
+    SMOOTHFIT<F>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, static_cast<F>(spar), work,
+                 ier);
     return ier == 0;
   };
 
   // Step 2: the start, not clamped to [a, b].
-  T a = T(kSearchLow);
-  T b = T(kSearchHigh);
-  const T c = T(kGolden);
-  T xb = spar <= 0 ? T(0.75) : (ln(spar / scale) / K + T(2.0)) / T(6.0);
-  T wb = xb;
-  T vb = xb;
-  T d = 0;
-  T e = 0;
+  double a = kSearchLow;
+  double b = kSearchHigh;
+  const double c = kGolden;
+  double xb = spar <= 0 ? 0.75 : search_variable_of(spar, scale);
+  double wb = xb;
+  double vb = xb;
+  double d = 0;
+  double e = 0;
 
   // Step 3.
   if (!trial(xb)) return;
-  T fx = criterion();
-  T fv = fx;
-  T fw = fx;
+  double fx = criterion();
+  double fv = fx;
+  double fw = fx;
 
   // Step 4.
   for (;;) {
-    const T xm = T(0.5) * (a + b);
-    const T tol1 = sqrt_eps * std::abs(xb) + tol / 3;
-    const T tol2 = 2 * tol1;
-    if (std::abs(xb - xm) <= tol2 - T(0.5) * (b - a)) return;
+    const double xm = 0.5 * (a + b);
+    const double tol1 = sqrt_eps * std::abs(xb) + tol / 3;
+    const double tol2 = 2 * tol1;
+    if (std::abs(xb - xm) <= tol2 - 0.5 * (b - a)) return;
 
     bool golden = true;
     if (std::abs(e) > tol1) {
-      T r1 = (xb - wb) * (fx - fv);
-      T q = (xb - vb) * (fx - fw);
-      T pn = (xb - vb) * q - (xb - wb) * r1;
+      double r1 = (xb - wb) * (fx - fv);
+      double q = (xb - vb) * (fx - fw);
+      double pn = (xb - vb) * q - (xb - wb) * r1;
       q = 2 * (q - r1);
       if (q > 0) pn = -pn;
       q = std::abs(q);
       r1 = e;
       e = d;
       const bool refused =
-          std::abs(pn) >= std::abs(T(0.5) * q * r1) || pn <= q * (a - xb) || pn >= q * (b - xb);
+          std::abs(pn) >= std::abs(0.5 * q * r1) || pn <= q * (a - xb) || pn >= q * (b - xb);
       if (!refused) {
         d = pn / q;
-        const T u = xb + d;
+        const double u = xb + d;
         if (u - a < tol2 || b - u < tol2) d = xm - xb >= 0 ? tol1 : -tol1;
         golden = false;
       }
@@ -109,10 +126,10 @@ void SPARSEARCH(int n, int nvar, int norder, std::span<const T> x, std::span<con
       e = xb >= xm ? a - xb : b - xb;
       d = c * e;
     }
-    const T u = std::abs(d) >= tol1 ? xb + d : (d >= 0 ? xb + tol1 : xb - tol1);
+    const double u = std::abs(d) >= tol1 ? xb + d : (d >= 0 ? xb + tol1 : xb - tol1);
 
     if (!trial(u)) return;
-    const T fu = criterion();
+    const double fu = criterion();
 
     // A criterion that is not a number takes the first branch: the interval still shrinks.
     if (!(fu > fx)) {

@@ -1,4 +1,4 @@
-// work_area.h - where the five regions of the smoother work area lie.
+// work_area.h - where the six regions of the smoother work area lie.
 #pragma once
 
 #include <cstddef>
@@ -8,13 +8,17 @@ namespace flexfit::smoother {
 
 // Regions, one after the other, each column after column with p = n - m rows:
 // roughness band p*m, penalty band p*(m+1), system band p*(m+1), difference table p*(m+1),
-// column buffer n.
+// column buffer n, coefficient table p*(m+1).
+// The coefficient table holds, in row j, the DIVDIFF coefficients over x(j..j+m) that QTY and
+// UNFOLD would compute afresh for every column of every fit; SMOOTH forms it once per call. It
+// is not the difference table, whose rows all repeat the first when the spacing is equal.
 struct WorkRegions {
   std::size_t rough;
   std::size_t penalty;
   std::size_t system;
   std::size_t table;
   std::size_t column;
+  std::size_t coefficients;
 };
 
 constexpr WorkRegions work_regions(int n, int m) {
@@ -25,7 +29,13 @@ constexpr WorkRegions work_regions(int n, int m) {
   const std::size_t system = penalty + p * (mm + 1);
   const std::size_t table = system + p * (mm + 1);
   const std::size_t column = table + p * (mm + 1);
-  return {rough, penalty, system, table, column};
+  const std::size_t coefficients = column + static_cast<std::size_t>(n);
+  return {rough, penalty, system, table, column, coefficients};
+}
+
+// Values the smoother work area must hold for n points and penalty order norder.
+constexpr int smooth_work_size(int n, int norder) {
+  return (n - norder) * (5 * norder + 4) + n;
 }
 
 template <class T>
@@ -47,6 +57,10 @@ std::span<T> table_region(std::span<T> work, int n, int m) {
 template <class T>
 std::span<T> column_region(std::span<T> work, int n, int m) {
   return work.subspan(work_regions(n, m).column, static_cast<std::size_t>(n));
+}
+template <class T>
+std::span<T> coefficient_region(std::span<T> work, int n, int m) {
+  return work.subspan(work_regions(n, m).coefficients, static_cast<std::size_t>(n - m) * (m + 1));
 }
 
 }  // namespace flexfit::smoother

@@ -26,7 +26,7 @@ TEST(BandLuTest, TridiagonalFactorsByHand) {
   // A = L U with L = [1 0 0; 2 1 0; 0 2 1], U = [2 1 0; 0 3 1; 0 0 5].
   std::vector<double> w = to_band({{2, 1, 0}, {4, 5, 1}, {0, 6, 7}}, 1, 1);
   int flag = 0;
-  BANDFACTOR(w, 3, 3, 1, 1, flag);
+  BANDFACTOR<double>(w, 3, 3, 1, 1, flag);
   ASSERT_EQ(flag, 1);
   // Rows: super-diagonal of U, diagonal of U, multipliers of L (column after column).
   EXPECT_EQ(w[0 + 1 * 3], 1.0);
@@ -38,7 +38,7 @@ TEST(BandLuTest, TridiagonalFactorsByHand) {
   EXPECT_EQ(w[2 + 1 * 3], 2.0);
 
   std::vector<double> b = {2 * 1 + 1 * 2, 4 * 1 + 5 * 2 + 1 * 3, 6 * 2 + 7 * 3};  // z = 1, 2, 3
-  BANDSOLVE(w, 3, 3, 1, 1, b);
+  BANDSOLVE<double>(w, 3, 3, 1, 1, b);
   EXPECT_DOUBLE_EQ(b[0], 1.0);
   EXPECT_DOUBLE_EQ(b[1], 2.0);
   EXPECT_DOUBLE_EQ(b[2], 3.0);
@@ -68,9 +68,9 @@ TEST(BandLuTest, SolvesBandSystems) {
     std::vector<double> w = to_band(a, c.nbandl, c.nbandu);
     const int nroww = c.nbandl + c.nbandu + 1;
     int flag = 0;
-    BANDFACTOR(w, nroww, c.n, c.nbandl, c.nbandu, flag);
+    BANDFACTOR<double>(w, nroww, c.n, c.nbandl, c.nbandu, flag);
     ASSERT_EQ(flag, 1) << "n = " << c.n;
-    BANDSOLVE(w, nroww, c.n, c.nbandl, c.nbandu, b);
+    BANDSOLVE<double>(w, nroww, c.n, c.nbandl, c.nbandu, b);
     for (int i = 0; i < c.n; ++i) EXPECT_NEAR(b[i], z[i], 1e-13) << "n = " << c.n << ", i = " << i;
   }
 }
@@ -80,20 +80,20 @@ TEST(BandLuTest, ZeroPivotsFail) {
   // A zero first diagonal element (negative zero counts too) fails at once, before any update.
   std::vector<double> w = to_band({{-0.0, 1, 0}, {4, 5, 1}, {0, 6, 7}}, 1, 1);
   const std::vector<double> before = w;
-  BANDFACTOR(w, 3, 3, 1, 1, flag);
+  BANDFACTOR<double>(w, 3, 3, 1, 1, flag);
   EXPECT_EQ(flag, 2);
   EXPECT_EQ(w, before);
 
   // A zero that appears only in the last diagonal element of U.
   w = to_band({{1, 1}, {1, 1}}, 1, 1);
-  BANDFACTOR(w, 3, 2, 1, 1, flag);
+  BANDFACTOR<double>(w, 3, 2, 1, 1, flag);
   EXPECT_EQ(flag, 2);
 
   w = to_band({{0}}, 1, 1);
-  BANDFACTOR(w, 3, 1, 1, 1, flag);
+  BANDFACTOR<double>(w, 3, 1, 1, 1, flag);
   EXPECT_EQ(flag, 2);
 
-  BANDFACTOR(std::span<double>(), 3, 0, 1, 1, flag);
+  BANDFACTOR<double>(std::span<double>(), 3, 0, 1, 1, flag);
   EXPECT_EQ(flag, 2);
 }
 

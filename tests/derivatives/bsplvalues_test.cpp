@@ -13,7 +13,7 @@ TEST(BsplValuesTest, QuadraticOnUniformKnotsAtMidInterval) {
   // Uniform quadratic B-splines at u = 1/2 into their interval: (1-u)^2/2, (1+2u-2u^2)/2, u^2/2.
   const std::vector<double> t = {0, 1, 2, 3, 4, 5};
   std::vector<double> b(3, -1.0);
-  BSPLVALUES(t, 3, 2.5, 2, b);
+  BSPLVALUES<double>(t, 3, 2.5, 2, b);
   EXPECT_EQ(b[0], 0.125);
   EXPECT_EQ(b[1], 0.75);
   EXPECT_EQ(b[2], 0.125);
@@ -22,7 +22,7 @@ TEST(BsplValuesTest, QuadraticOnUniformKnotsAtMidInterval) {
 TEST(BsplValuesTest, LinearIsTheHatPair) {
   const std::vector<double> t = {0, 0, 1, 3, 3};
   std::vector<double> b(2);
-  BSPLVALUES(t, 2, 2.5, 2, b);  // on [1, 3): weights (3 - x)/2 and (x - 1)/2
+  BSPLVALUES<double>(t, 2, 2.5, 2, b);  // on [1, 3): weights (3 - x)/2 and (x - 1)/2
   EXPECT_DOUBLE_EQ(b[0], 0.25);
   EXPECT_DOUBLE_EQ(b[1], 0.75);
 }
@@ -42,7 +42,7 @@ TEST(BsplValuesTest, NonnegativeAndSumToOneForEveryOrder) {
     for (int left = k - 1; left <= n - 1; ++left) {
       for (double frac : {0.0, 0.3, 0.999}) {
         const double xv = t[left] + frac * (t[left + 1] - t[left]);
-        BSPLVALUES(t, k, xv, left, b);
+        BSPLVALUES<double>(t, k, xv, left, b);
         double sum = 0.0;
         for (double v : b) {
           EXPECT_GE(v, 0.0) << "k = " << k << ", left = " << left;

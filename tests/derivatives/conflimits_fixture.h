@@ -86,8 +86,10 @@ inline CurrentFit gcv_fit(const PointSet& s, int norder) {
   f.df = n - 2;
   std::vector<double> fitted(n), leverages(n), work(smoother::smooth_work_size(n, norder));
   double gcv = 0;
-  smoother::SMOOTH<double>(n, 1, norder, s.x, s.w, s.y, fitted, leverages, gcv, f.cv, f.df, f.spar,
-                           static_cast<double>(n), work, 3, 0, f.ier);
+  std::vector<smoother::wide> area(smoother::smooth_wide_size(n, norder, 1));
+  smoother::WideMark mark{};
+  smoother::SMOOTH(n, 1, norder, s.x, s.w, s.y, fitted, leverages, gcv, f.cv, f.df, f.spar,
+                   static_cast<double>(n), work, 3, 0, f.ier, area, mark);
   return f;
 }
 

@@ -49,14 +49,17 @@ TEST(ConfLimitsTest, FastEqualsLiteralToTheLastBit) {
       ASSERT_EQ(fit.ier, 0);
       const int n = set.n();
 
-      std::vector<double> v_fast(n), v_literal(n);
-      double df_fast = fit.df;
-      double df_literal = fit.df;
-      column_variances(set.x, df_fast, n, norder, set.w, v_fast);
-      column_variances_literal(set.x, df_literal, n, norder, set.w, v_literal);
-      EXPECT_TRUE(same_bits(v_fast, v_literal));
-      EXPECT_EQ(std::memcmp(&df_fast, &df_literal, sizeof(double)), 0);
-      for (double v : v_fast) EXPECT_TRUE(std::isfinite(v) && v > 0) << v;
+      // On the path the rule chooses (wide) and on double, forced.
+      for (int force : {smoother::kChooseByRule, smoother::kForceDouble}) {
+        std::vector<double> v_fast(n), v_literal(n);
+        double df_fast = fit.df;
+        double df_literal = fit.df;
+        column_variances(set.x, df_fast, n, norder, set.w, v_fast, force);
+        column_variances_literal(set.x, df_literal, n, norder, set.w, v_literal, force);
+        EXPECT_TRUE(same_bits(v_fast, v_literal)) << force;
+        EXPECT_EQ(std::memcmp(&df_fast, &df_literal, sizeof(double)), 0);
+        for (double v : v_fast) EXPECT_TRUE(std::isfinite(v) && v > 0) << v;
+      }
 
       const StepOutcome fast = run_step(kFast, set.x, set.w, n, norder, fit.df, fit.cv, "2.05\n");
       const StepOutcome literal =
@@ -76,13 +79,15 @@ TEST(ConfLimitsTest, FastEqualsLiteralOnALongerSet) {
   for (int norder : {2, 3, 6, 10}) {
     SCOPED_TRACE(norder);
     const CurrentFit fit = testing::gcv_fit(set, norder);
-    std::vector<double> v_fast(set.n()), v_literal(set.n());
-    double df_fast = fit.df;
-    double df_literal = fit.df;
-    column_variances(set.x, df_fast, set.n(), norder, set.w, v_fast);
-    column_variances_literal(set.x, df_literal, set.n(), norder, set.w, v_literal);
-    EXPECT_TRUE(same_bits(v_fast, v_literal));
-    EXPECT_EQ(std::memcmp(&df_fast, &df_literal, sizeof(double)), 0);
+    for (int force : {smoother::kChooseByRule, smoother::kForceDouble}) {
+      std::vector<double> v_fast(set.n()), v_literal(set.n());
+      double df_fast = fit.df;
+      double df_literal = fit.df;
+      column_variances(set.x, df_fast, set.n(), norder, set.w, v_fast, force);
+      column_variances_literal(set.x, df_literal, set.n(), norder, set.w, v_literal, force);
+      EXPECT_TRUE(same_bits(v_fast, v_literal)) << force;
+      EXPECT_EQ(std::memcmp(&df_fast, &df_literal, sizeof(double)), 0);
+    }
   }
 }
 
@@ -125,18 +130,20 @@ DenseOperator dense_operator(const PointSet& set, int norder, double target) {
   double cv = 0;
   int ier = 0;
   op.df = target;
-  smoother::SMOOTH<double>(n, 1, norder, set.x, set.w, e, fitted, leverages, gcv, cv, op.df, spar,
-                           static_cast<double>(n), work, 2, 0, ier);
+  std::vector<smoother::wide> area(fitderiv_wide_size(n, norder, 1));
+  smoother::WideMark mark{};
+  smoother::SMOOTH(n, 1, norder, set.x, set.w, e, fitted, leverages, gcv, cv, op.df, spar,
+                   static_cast<double>(n), work, 2, 0, ier, area, mark);
   EXPECT_EQ(ier, 0);
   for (int j = 0; j < n; ++j) {
     std::fill(e.begin(), e.end(), 0.0);
     e[j] = 1;
     double df = 0;
-    smoother::SMOOTH<double>(n, 1, norder, set.x, set.w, e, fitted, leverages, gcv, cv, df, spar,
-                             static_cast<double>(n), work, 1, 0, ier);
+    smoother::SMOOTH(n, 1, norder, set.x, set.w, e, fitted, leverages, gcv, cv, df, spar,
+                     static_cast<double>(n), work, 1, 0, ier, area, mark);
     EXPECT_EQ(ier, 0);
     if (norder > 2) {
-      FITDERIV(n, n, 1, norder, norder - 2, set.x, fitted, set.x, d, work, ier);
+      FITDERIV(n, n, 1, norder, norder - 2, set.x, fitted, set.x, d, work, ier, area, mark);
       EXPECT_EQ(ier, 0);
       op.column.push_back(d);
     } else {

@@ -38,7 +38,7 @@ Interval reference_interval(const std::vector<double>& t, double x) {
 
 Interval find(const std::vector<double>& t, double x) {
   Interval r{-7, -7};
-  FINDINTERVAL(t, static_cast<int>(t.size()), x, r.left, r.mflag);
+  FINDINTERVAL<double>(t, static_cast<int>(t.size()), x, r.left, r.mflag);
   return r;
 }
 
@@ -121,7 +121,7 @@ TEST(FindIntervalTest, DegenerateSequences) {
 
   int left = -7;
   int mflag = -7;
-  FINDINTERVAL(std::span<const double>(), 0, 1.0, left, mflag);
+  FINDINTERVAL<double>(std::span<const double>(), 0, 1.0, left, mflag);
   EXPECT_EQ(left, 0);
   EXPECT_EQ(mflag, -1);
 }

@@ -116,7 +116,8 @@ TEST(FitDerivBitExactTest, MatchesTheIndependentTranscriptionToTheLastBit) {
     std::vector<double> dy(xarg.size(), 0.0);
     std::vector<double> work(fitderiv_work_size(n, c.norder));
     int ier = -1;
-    FITDERIV(n, static_cast<int>(xarg.size()), 1, c.norder, c.nderiv, x, y, xarg, dy, work, ier);
+    FITDERIV<double>(n, static_cast<int>(xarg.size()), 1, c.norder, c.nderiv, x, y, xarg, dy, work,
+                     ier);
     ASSERT_EQ(ier, 0);
     for (std::size_t i = 0; i < xarg.size(); ++i) {
       EXPECT_EQ(dy[i], c.dy[i]) << "point " << i << ": got " << std::hexfloat << dy[i]

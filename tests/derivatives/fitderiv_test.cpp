@@ -24,7 +24,7 @@ Result fitderiv(const std::vector<double>& x, const std::vector<double>& y,
   const int narg = static_cast<int>(xarg.size());
   Result r{std::vector<double>(narg, kSentinel), -99};
   std::vector<double> work(n > 0 && norder > 0 ? fitderiv_work_size(n, norder) : 0);
-  FITDERIV(n, narg, 1, norder, nderiv, x, y, xarg, r.dy, work, r.ier);
+  FITDERIV<double>(n, narg, 1, norder, nderiv, x, y, xarg, r.dy, work, r.ier);
   return r;
 }
 
@@ -180,7 +180,7 @@ TEST(FitDerivTest, ErrorCodesLeaveTheResultUntouched) {
     std::vector<double> work(n > 0 ? fitderiv_work_size(n, 21) : 0, kSentinel);
     const std::vector<double> work_before = work;
     int ier = -99;
-    FITDERIV(n, n, 1, c.norder, c.nderiv, c.x, y, c.x, dy, work, ier);
+    FITDERIV<double>(n, n, 1, c.norder, c.nderiv, c.x, y, c.x, dy, work, ier);
     EXPECT_EQ(ier, c.ier) << c.what;
     EXPECT_EQ(dy, std::vector<double>(n, kSentinel)) << c.what;
     EXPECT_EQ(work, work_before) << c.what << ": knots built before the checks";
@@ -208,7 +208,7 @@ TEST(FitDerivTest, CurvesAreColumnsAndEvaluationPointsNeedNotBeTheAbscissae) {
   const std::vector<double> xarg = {x[0], 2.5, 7.75, x[n - 1]};
   std::vector<double> dy(2 * 4, kSentinel), work(fitderiv_work_size(n, 4));
   int ier = -99;
-  FITDERIV(n, 4, 2, 4, 1, x, y, xarg, dy, work, ier);
+  FITDERIV<double>(n, 4, 2, 4, 1, x, y, xarg, dy, work, ier);
   ASSERT_EQ(ier, 0);
   const Result first = fitderiv(x, std::vector<double>(y.begin(), y.begin() + n), xarg, 4, 1);
   for (int i = 0; i < 4; ++i) {
@@ -218,7 +218,7 @@ TEST(FitDerivTest, CurvesAreColumnsAndEvaluationPointsNeedNotBeTheAbscissae) {
 
   // No evaluation points: the interpolation still runs and succeeds.
   std::vector<double> none;
-  FITDERIV(n, 0, 2, 4, 1, x, y, none, none, work, ier);
+  FITDERIV<double>(n, 0, 2, 4, 1, x, y, none, none, work, ier);
   EXPECT_EQ(ier, 0);
 }
 

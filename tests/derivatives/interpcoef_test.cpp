@@ -25,7 +25,7 @@ TEST(InterpCoefTest, OrderTwoHasUnitDiagonalAndCoefficientsEqualValues) {
   const std::vector<double> t = knots_for(x, 2);
   std::vector<double> q(n * 3, -1.0), bcoef(n, -1.0);
   int flag = 0;
-  INTERPCOEF(x, g, t, n, 2, q, bcoef, flag);
+  INTERPCOEF<double>(x, g, t, n, 2, q, bcoef, flag);
   ASSERT_EQ(flag, 1);
   EXPECT_EQ(bcoef, g);
   for (int c = 0; c < n; ++c) {
@@ -43,11 +43,11 @@ TEST(InterpCoefTest, AbscissaOutsideTheKnotsGivesFlagTwo) {
   int flag = 0;
 
   const std::vector<double> below = {0.5, 2.0, 3.0, 4.0, 5.0};  // tau(1) < t(K)
-  INTERPCOEF(below, g, t, 5, 3, q, bcoef, flag);
+  INTERPCOEF<double>(below, g, t, 5, 3, q, bcoef, flag);
   EXPECT_EQ(flag, 2);
 
   const std::vector<double> above = {1.0, 2.0, 3.0, 4.0, 5.5};  // tau(n) > t(n + 1)
-  INTERPCOEF(above, g, t, 5, 3, q, bcoef, flag);
+  INTERPCOEF<double>(above, g, t, 5, 3, q, bcoef, flag);
   EXPECT_EQ(flag, 2);
 }
 
@@ -58,7 +58,7 @@ TEST(InterpCoefTest, ZeroFirstPivotGivesFlagThree) {
   const std::vector<double> g = {1, 2, 3};
   std::vector<double> q(3 * 3), bcoef(3);
   int flag = 0;
-  INTERPCOEF(tau, g, t, 3, 2, q, bcoef, flag);
+  INTERPCOEF<double>(tau, g, t, 3, 2, q, bcoef, flag);
   EXPECT_EQ(flag, 3);
 }
 

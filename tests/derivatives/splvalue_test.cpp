@@ -21,9 +21,9 @@ TEST(SplValueTest, BernsteinQuadraticAndItsDerivatives) {
   const auto slope = [&](double x) { return 2 * ((c[1] - c[0]) * (1 - x) + (c[2] - c[1]) * x); };
   const double curvature = 2 * (c[2] - 2 * c[1] + c[0]);
   for (double x : {0.0, 0.25, 0.5, 0.8, 1.0}) {
-    EXPECT_NEAR(SPLVALUE(t, c, 3, 3, x, 0), value(x), 1e-15) << "x = " << x;
-    EXPECT_NEAR(SPLVALUE(t, c, 3, 3, x, 1), slope(x), 1e-14) << "x = " << x;
-    EXPECT_NEAR(SPLVALUE(t, c, 3, 3, x, 2), curvature, 1e-14) << "x = " << x;
+    EXPECT_NEAR(SPLVALUE<double>(t, c, 3, 3, x, 0), value(x), 1e-15) << "x = " << x;
+    EXPECT_NEAR(SPLVALUE<double>(t, c, 3, 3, x, 1), slope(x), 1e-14) << "x = " << x;
+    EXPECT_NEAR(SPLVALUE<double>(t, c, 3, 3, x, 2), curvature, 1e-14) << "x = " << x;
   }
 }
 
@@ -35,9 +35,10 @@ TEST(SplValueTest, PointsOutsideExtendTheEndPiece) {
     return c[0] * (1 - x) * (1 - x) + 2 * c[1] * x * (1 - x) + c[2] * x * x;
   };
   for (double x : {-1.0, -1e-300, 1.5, 3.0}) {
-    EXPECT_NEAR(SPLVALUE(t, c, 3, 3, x, 0), value(x), 1e-13) << "x = " << x;
+    EXPECT_NEAR(SPLVALUE<double>(t, c, 3, 3, x, 0), value(x), 1e-13) << "x = " << x;
   }
-  EXPECT_TRUE(std::isnan(SPLVALUE(t, c, 3, 3, std::numeric_limits<double>::quiet_NaN(), 0)));
+  EXPECT_TRUE(
+      std::isnan(SPLVALUE<double>(t, c, 3, 3, std::numeric_limits<double>::quiet_NaN(), 0)));
 }
 
 // Several pieces: the point outside takes the nearest end piece, not a neighbour's.
@@ -45,9 +46,9 @@ TEST(SplValueTest, OutsideSeveralPiecesUsesTheNearestEnd) {
   // Linear spline through (0,0), (1,1), (2,0): hats on 0,0,1,2,2.
   const std::vector<double> t = {0, 0, 1, 2, 2};
   const std::vector<double> c = {0.0, 1.0, 0.0};
-  EXPECT_DOUBLE_EQ(SPLVALUE(t, c, 3, 2, -1.0, 0), -1.0);
-  EXPECT_DOUBLE_EQ(SPLVALUE(t, c, 3, 2, 3.0, 0), -1.0);
-  EXPECT_DOUBLE_EQ(SPLVALUE(t, c, 3, 2, 3.0, 1), -1.0);
+  EXPECT_DOUBLE_EQ(SPLVALUE<double>(t, c, 3, 2, -1.0, 0), -1.0);
+  EXPECT_DOUBLE_EQ(SPLVALUE<double>(t, c, 3, 2, 3.0, 0), -1.0);
+  EXPECT_DOUBLE_EQ(SPLVALUE<double>(t, c, 3, 2, 3.0, 1), -1.0);
 }
 
 }  // namespace

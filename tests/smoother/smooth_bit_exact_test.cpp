@@ -71,8 +71,12 @@ TEST(SmoothBitExact, MatchesTheIndependentTranscriptionToTheLastBit) {
     std::vector<double> work(smooth_work_size(n, c.norder));
     double gcv = 0, cv = 0, df = c.df, spar = c.spar;
     int ier = 0;
-    SMOOTH<double>(n, 1, c.norder, x, w, y, fitted, leverages, gcv, cv, df, spar, n, work, c.method,
-                   0, ier);
+    // The transcription is of the double procedure: the double path, whatever the rule says.
+    std::vector<wide> area(smooth_wide_size(n, c.norder, 1));
+    WideMark mark{};
+    mark.force = kForceDouble;
+    SMOOTH(n, 1, c.norder, x, w, y, fitted, leverages, gcv, cv, df, spar, n, work, c.method, 0, ier,
+           area, mark);
     SCOPED_TRACE("NORDER " + std::to_string(c.norder) + ", n " + std::to_string(n) + ", method " +
                  std::to_string(c.method));
     ASSERT_EQ(ier, 0);

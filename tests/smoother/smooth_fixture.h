@@ -33,16 +33,26 @@ inline Data noisy_data(int n, unsigned seed = 1) {
   return d;
 }
 
+// Pairs of abscissae 1e-8 apart: at NORDER 10 the penalty band is singular even in wide, so a
+// large SPAR fails on both paths.
+inline Data close_pairs(int n) {
+  Data d = noisy_data(n);
+  for (int i = 0; i < n; ++i) d.x[i] = (i / 2) + (i % 2) * 1e-8;
+  return d;
+}
+
 constexpr double kUnset = -777.0;  // entry value of every output, to see what was written
 
 struct Result {
   std::vector<double> fitted, leverages, work;
+  WideMark mark{};
   double gcv = kUnset, cv = kUnset, df = kUnset, spar = kUnset;
   int ier = 0;
 };
 
 struct Call {
   int norder = 2, method = 1, nvar = 1, reuse = 0, ier = 0;
+  int force = kChooseByRule;  // the path: by the precision rule, or forced double or wide
   double spar = 0, df = kUnset;
   double largest_df = -1;  // -1: n
 };
@@ -62,8 +72,11 @@ inline Result run(const Data& d, const Call& c, std::vector<double>* work = null
   r.spar = c.spar;
   r.df = c.df;
   r.ier = c.ier;
-  SMOOTH<double>(n, c.nvar, c.norder, d.x, d.w, y, r.fitted, r.leverages, r.gcv, r.cv, r.df, r.spar,
-                 c.largest_df < 0 ? n : c.largest_df, wk, c.method, c.reuse, r.ier);
+  const bool valid_sizes = n > c.norder && c.norder >= 0 && c.nvar >= 1;
+  std::vector<wide> area(valid_sizes ? smooth_wide_size(n, c.norder, c.nvar) : 1);
+  r.mark.force = c.force;
+  SMOOTH(n, c.nvar, c.norder, d.x, d.w, y, r.fitted, r.leverages, r.gcv, r.cv, r.df, r.spar,
+         c.largest_df < 0 ? n : c.largest_df, wk, c.method, c.reuse, r.ier, area, r.mark);
   r.work = wk;
   return r;
 }

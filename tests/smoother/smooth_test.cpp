@@ -72,8 +72,10 @@ TEST(SmoothValidation, CodesComeInTheirOrderAndNothingIsWritten) {
       Data copy = d;
       r.fitted.assign(c.n, kUnset), r.leverages.assign(c.n, kUnset);
       r.spar = c.spar, r.df = kUnset, r.ier = c.ier_in;
-      SMOOTH<double>(c.n, 0, c.norder, copy.x, copy.w, copy.y, r.fitted, r.leverages, r.gcv, r.cv,
-                     r.df, r.spar, c.n, work, 1, 0, r.ier);
+      std::vector<wide> area(1);
+      WideMark mark{};
+      SMOOTH(c.n, 0, c.norder, copy.x, copy.w, copy.y, r.fitted, r.leverages, r.gcv, r.cv, r.df,
+             r.spar, c.n, work, 1, 0, r.ier, area, mark);
     }
     EXPECT_EQ(r.ier, c.code) << c.what;
     if (c.code != 0) {
@@ -156,25 +158,31 @@ TEST(Smooth, SearchOutputsAllBelongToTheReturnedSpar) {
   }
 }
 
-// At high NORDER the band system becomes numerically singular for large SPAR: the fit stops
-// with -row. Method 1 keeps every entry value; a search keeps the failing trial's SPAR and the
-// last successful trial's outputs.
+// Where even the wide system is numerically singular (abscissae 1e-8 apart at NORDER 10, SPAR
+// large), the fit stops with -row. Method 1 keeps every entry value; a search keeps the failing
+// trial's SPAR and the last successful trial's outputs.
 TEST(Smooth, NumericallySingularSystemIsReportedAsMinusRow) {
-  const Data d = noisy_data(300);
+  const Data d = testing::close_pairs(300);
   Call fixed;
-  fixed.norder = 7, fixed.spar = 1e30, fixed.df = 3.25;
+  fixed.norder = 10, fixed.spar = 1e30, fixed.df = 3.25;
   Result r = run(d, fixed);
   EXPECT_LT(r.ier, 0);
-  EXPECT_GE(r.ier, -(300 - 7));
+  EXPECT_GE(r.ier, -(300 - 10));
+  EXPECT_EQ(r.mark.ran_wide, 1);
+  EXPECT_EQ(r.mark.holds_fit, 0);
   expect_untouched(r, 1e30, 3.25);
 
+  // Inside the search range the wide path does not fail, so a search that fails after some
+  // successful trials is shown on the double path, forced.
+  const Data noisy = noisy_data(300);
   Call search;
   search.norder = 7, search.method = 2, search.df = 12.0;  // drives SPAR up until it fails
-  r = run(d, search);
+  search.force = kForceDouble;
+  r = run(noisy, search);
   ASSERT_LT(r.ier, 0);
   Call at_failure;
-  at_failure.norder = 7, at_failure.spar = r.spar;
-  EXPECT_EQ(run(d, at_failure).ier, r.ier);  // spar is the failing trial's
+  at_failure.norder = 7, at_failure.spar = r.spar, at_failure.force = kForceDouble;
+  EXPECT_EQ(run(noisy, at_failure).ier, r.ier);  // spar is the failing trial's
   // The other outputs are a complete earlier fit: method 1 at some SPAR reproduces them.
   EXPECT_NE(r.df, 12.0);
   double lev_sum = 0;

@@ -159,11 +159,13 @@ TEST(SparSearch, SearchIsInvariantUnderScalingXAndW) {
 
 // A positive SPAR passed in is the first trial, even outside the range of t: here that trial
 // is singular, so the search stops at once with the SPAR it tried and the entry outputs.
+// A start far above the range, where the system is singular even in wide: the first trial
+// fails, so its SPAR comes back and nothing else is written.
 TEST(SparSearch, PositiveSparIsTheFirstTrialUnclamped) {
-  const Data d = noisy_data(300);
+  const Data d = testing::close_pairs(300);
   for (int method : {2, 3, 4}) {
     Call c;
-    c.norder = 7, c.method = method, c.spar = 1e30, c.df = 12.0;
+    c.norder = 10, c.method = method, c.spar = 1e30, c.df = 12.0;
     const Result s = run(d, c);
     EXPECT_LT(s.ier, 0) << method;
     EXPECT_NEAR(s.spar, 1e30, 1e-12 * 1e30) << method;

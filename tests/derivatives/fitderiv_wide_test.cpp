@@ -1,0 +1,143 @@
+// fitderiv_wide_test.cpp - FITDERIV after a wide fit: it continues from the unrounded fitted
+// values exactly when it is handed that fit, and is the double step otherwise.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "derivatives/fitderiv.h"
+#include "smoother/smooth.h"
+
+namespace flexfit::derivatives {
+namespace {
+
+using smoother::wide;
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+  }
+  return a.size() == b.size();
+}
+
+struct WideFit {
+  int n = 0, m = 0;
+  std::vector<double> x, w, y, fitted, leverages, work;
+  std::vector<wide> area;
+  smoother::WideMark mark{};
+  int ier = 0;
+};
+
+// A fit at t = 2.5, which the rule sends wide.
+WideFit wide_fit(int n, int m) {
+  WideFit f;
+  f.n = n, f.m = m;
+  for (int i = 0; i < n; ++i) {
+    f.x.push_back(i + 0.3 * std::sin(1.7 * i));
+    f.w.push_back(1.0 + i % 2);
+    f.y.push_back(std::exp(0.03 * i) + 0.2 * std::sin(5.1 * i));
+  }
+  f.fitted.resize(n), f.leverages.resize(n);
+  f.work.resize(std::max(smoother::smooth_work_size(n, m), fitderiv_work_size(n, m)));
+  f.area.resize(fitderiv_wide_size(n, m, 1));
+  double gcv = 0, cv = 0, df = 0, spar = 1e12;
+  smoother::SMOOTH(n, 1, m, f.x, f.w, f.y, f.fitted, f.leverages, gcv, cv, df, spar, n, f.work, 1,
+                   0, f.ier, f.area, f.mark);
+  return f;
+}
+
+std::vector<double> derive(WideFit& f, const std::vector<double>& y, const std::vector<double>& x) {
+  std::vector<double> dy(f.n);
+  int ier = 0;
+  FITDERIV(f.n, f.n, 1, f.m, f.m - 2, x, y, x, dy, f.work, ier, f.area, f.mark);
+  EXPECT_EQ(ier, 0);
+  return dy;
+}
+
+std::vector<double> derive_in_double(const WideFit& f, const std::vector<double>& y) {
+  std::vector<double> dy(f.n), work(fitderiv_work_size(f.n, f.m));
+  int ier = 0;
+  FITDERIV<double>(f.n, f.n, 1, f.m, f.m - 2, f.x, y, f.x, dy, work, ier);
+  return dy;
+}
+
+TEST(FitDerivWide, ContinuesFromTheUnroundedFitItIsHanded) {
+  for (int m : {4, 8}) {
+    WideFit f = wide_fit(60, m);
+    ASSERT_EQ(f.ier, 0);
+    ASSERT_EQ(f.mark.holds_fit, 1);
+    // The wide step on the unrounded values, rounded once at the end.
+    const smoother::WideRegions g = smoother::wide_regions(f.n, f.m, 1);
+    const std::vector<wide> unrounded(f.area.begin() + g.fitted, f.area.begin() + g.fitted + f.n);
+    std::vector<double> expected(f.n);
+    std::vector<wide> work(fitderiv_work_size(f.n, f.m));
+    int ier = 0;
+    FITDERIV<wide, double>(f.n, f.n, 1, f.m, f.m - 2, f.x, unrounded, f.x, expected, work, ier);
+    ASSERT_EQ(ier, 0);
+
+    const std::vector<double> continued = derive(f, f.fitted, f.x);
+    EXPECT_TRUE(same_bits(continued, expected)) << m;
+    EXPECT_FALSE(same_bits(continued, derive_in_double(f, f.fitted))) << m;
+  }
+}
+
+// Anything but the fit the area holds gets the double step: other values (one bit off at one
+// point), other abscissae, or a mark that holds no fit.
+TEST(FitDerivWide, AnythingElseGetsTheDoubleStep) {
+  WideFit f = wide_fit(60, 6);
+  ASSERT_EQ(f.mark.holds_fit, 1);
+
+  std::vector<double> nudged = f.fitted;
+  nudged[17] = std::nextafter(nudged[17], 1e300);
+  EXPECT_TRUE(same_bits(derive(f, nudged, f.x), derive_in_double(f, nudged)));
+
+  std::vector<double> shifted = f.x;
+  for (double& v : shifted) v += 1.0;
+  std::vector<double> dy(f.n), work(fitderiv_work_size(f.n, f.m));
+  int ier = 0;
+  FITDERIV<double>(f.n, f.n, 1, f.m, f.m - 2, shifted, f.fitted, shifted, dy, work, ier);
+  EXPECT_TRUE(same_bits(derive(f, f.fitted, shifted), dy));
+
+  smoother::WideMark cleared = f.mark;
+  cleared.holds_fit = 0;
+  std::vector<double> dy_cleared(f.n);
+  FITDERIV(f.n, f.n, 1, f.m, f.m - 2, f.x, f.fitted, f.x, dy_cleared, f.work, ier, f.area, cleared);
+  EXPECT_TRUE(same_bits(dy_cleared, derive_in_double(f, f.fitted)));
+}
+
+// A call that is refused, or fails even in wide, leaves no fit to continue from.
+TEST(FitDerivWide, ARefusedOrFailedCallClearsTheMark) {
+  WideFit f = wide_fit(60, 6);
+  ASSERT_EQ(f.mark.holds_fit, 1);
+  std::vector<double> fitted(f.n), leverages(f.n);
+  double gcv = 0, cv = 0, df = 0, spar = -1;
+  int ier = 0;
+  smoother::SMOOTH(f.n, 1, f.m, f.x, f.w, f.y, fitted, leverages, gcv, cv, df, spar, f.n, f.work, 1,
+                   0, ier, f.area, f.mark);
+  EXPECT_EQ(ier, 4);
+  EXPECT_EQ(f.mark.holds_fit, 0);
+
+  f = wide_fit(60, 6);
+  ASSERT_EQ(f.mark.holds_fit, 1);
+  // 300 abscissae in pairs 1e-8 apart at NORDER 10 with a large SPAR: singular in wide too.
+  const int n = 300;
+  std::vector<double> x(n), w(n, 1.0), y(n), fit(n), lev(n);
+  for (int i = 0; i < n; ++i) {
+    x[i] = (i / 2) + (i % 2) * 1e-8;
+    y[i] = std::sin(0.1 * i);
+  }
+  std::vector<double> work(smoother::smooth_work_size(n, 10));
+  std::vector<wide> area(smoother::smooth_wide_size(n, 10, 1));
+  spar = 1e30;
+  ier = 0;
+  smoother::SMOOTH(n, 1, 10, x, w, y, fit, lev, gcv, cv, df, spar, n, work, 1, 0, ier, area,
+                   f.mark);
+  ASSERT_LT(ier, 0);
+  EXPECT_EQ(f.mark.ran_wide, 1);
+  EXPECT_EQ(f.mark.holds_fit, 0);
+}
+
+}  // namespace
+}  // namespace flexfit::derivatives

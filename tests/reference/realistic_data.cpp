@@ -1,0 +1,85 @@
+// realistic_data.cpp - random data sets as users bring them.
+#include "realistic_data.h"
+
+#include <cmath>
+#include <random>
+
+#include "derivatives/sort_merge.h"
+
+namespace flexfit::reference {
+namespace {
+
+// Uniform on [0, 1) from the top 53 bits: the same numbers with every standard library.
+double uniform(std::mt19937_64& g) {
+  return static_cast<double>(g() >> 11) * 0x1p-53;
+}
+
+double curve(int kind, double x) {
+  switch (kind) {
+    case 0:
+      return std::sin(1.3 * x) + 0.3 * x;
+    case 1:
+      return std::exp(0.35 * x);
+    case 2:
+      return 0.2 * (x - 4.0) * (x - 4.0) - 1.0;
+    default:
+      return std::exp(-0.3 * x) * std::cos(2.5 * x);
+  }
+}
+
+const char* kCurveNames[] = {"sine", "exponential", "parabola", "damped oscillation"};
+
+}  // namespace
+
+PointSet realistic_data(std::uint64_t seed, int observations) {
+  std::mt19937_64 g(seed);
+  const int kind = static_cast<int>(g() % 4);
+  const double noise = 0.02 + 0.18 * uniform(g);
+  const double tie_share = 0.15 * uniform(g);
+  const double close_share = 0.1 * uniform(g);
+  std::vector<double> x, y;
+  while (static_cast<int>(x.size()) < observations) {
+    const double u = uniform(g);
+    if (!x.empty() && u < tie_share) {
+      // Another observation at an X already taken.
+      x.push_back(x[static_cast<std::size_t>(g() % x.size())]);
+    } else if (!x.empty() && u < tie_share + close_share) {
+      // A close neighbour: 1e-3 down to 1e-4 away.
+      const double gap = std::pow(10.0, -3.0 - uniform(g));
+      x.push_back(std::min(10.0, x[static_cast<std::size_t>(g() % x.size())] + gap));
+    } else {
+      x.push_back(10.0 * uniform(g));
+    }
+  }
+  double lo = curve(kind, 0), hi = lo;
+  for (int i = 1; i <= 100; ++i) {
+    lo = std::min(lo, curve(kind, 0.1 * i));
+    hi = std::max(hi, curve(kind, 0.1 * i));
+  }
+  for (double xi : x) {
+    // A sum of uniforms for a bell-shaped noise, without a library distribution's own
+    // algorithm.
+    double e = 0;
+    for (int k = 0; k < 4; ++k) e += uniform(g) - 0.5;
+    y.push_back(curve(kind, xi) + noise * (hi - lo) * e);
+  }
+
+  const int count = static_cast<int>(x.size());
+  std::vector<double> work(x.size());
+  std::vector<int> index(x.size());
+  derivatives::SORTXY(count, x, y, work, index);
+  PointSet s;
+  s.x.resize(x.size());
+  s.y.resize(x.size());
+  s.w.resize(x.size());
+  int merged = 0;
+  derivatives::MERGETIES(x, y, count, count, s.x, s.y, merged, s.w);
+  s.x.resize(static_cast<std::size_t>(merged));
+  s.y.resize(static_cast<std::size_t>(merged));
+  s.w.resize(static_cast<std::size_t>(merged));
+  s.label = std::string(kCurveNames[kind]) + ", seed " + std::to_string(seed) + ", " +
+            std::to_string(merged) + " points";
+  return s;
+}
+
+}  // namespace flexfit::reference

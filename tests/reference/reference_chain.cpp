@@ -1,0 +1,95 @@
+// reference_chain.cpp - the program's own fit, derivative and interval procedures at 214 bits.
+#include "reference_chain.h"
+
+#include <algorithm>
+
+#include "derivatives/fitderiv.h"
+#include "smoother/band_ldl.h"
+#include "smoother/smooth.h"
+
+namespace flexfit::reference {
+namespace {
+
+std::vector<Real> widened(std::span<const double> v) {
+  return std::vector<Real>(v.begin(), v.end());
+}
+
+// The bands and the coefficient table of SMOOTH, all at 214 bits (the Gauss nodes too).
+std::vector<Real> built_work(std::span<const double> x, std::span<const Real> xr,
+                             std::span<const Real> wr, int norder) {
+  const int n = static_cast<int>(x.size());
+  const bool equal = smoother::equal_spacing_indicator(n, x);
+  std::vector<Real> work(static_cast<std::size_t>(smoother::smooth_work_size(n, norder)));
+  smoother::ROUGHBAND<Real>(n, n - norder, norder, xr, work, equal);
+  smoother::PENALBAND<Real>(n, norder, xr, wr, work, equal);
+  smoother::tabulate_coefficients<Real>(n, norder, xr,
+                                        smoother::coefficient_region<Real>(work, n, norder));
+  return work;
+}
+
+}  // namespace
+
+Fit smooth(std::span<const double> x, std::span<const double> w, std::span<const double> y,
+           int norder, int method, double spar, double df) {
+  const int n = static_cast<int>(x.size());
+  const std::vector<Real> xr = widened(x), wr = widened(w), yr = widened(y);
+  std::vector<Real> work = built_work(x, xr, wr, norder);
+  Fit f;
+  f.fitted.assign(x.size(), Real(0));
+  f.leverages.assign(x.size(), Real(0));
+  f.df = df;
+  f.spar = spar;
+  smoother::fit_or_search<Real>(n, 1, norder, xr, wr, yr, f.fitted, f.leverages, f.gcv, f.cv, f.df,
+                                f.spar, static_cast<double>(n), work, method, f.ier);
+  return f;
+}
+
+std::vector<Real> derivative(std::span<const double> x, std::span<const Real> values, int norder,
+                             int nderiv, int& ier) {
+  const int n = static_cast<int>(x.size());
+  std::vector<Real> dy(x.size()),
+      work(static_cast<std::size_t>(derivatives::fitderiv_work_size(n, norder)));
+  derivatives::FITDERIV<Real>(n, n, 1, norder, nderiv, x, values, x, dy, work, ier);
+  return dy;
+}
+
+std::vector<Real> column_variances(std::span<const double> x, std::span<const double> w, int norder,
+                                   double& df, int& ier) {
+  const int n = static_cast<int>(x.size());
+  const int m = norder;
+  const int p = n - m;
+  // The search: every unit column's would be the same one (it depends on df, x, w, norder).
+  std::vector<double> e(x.size(), 0.0);
+  e[0] = 1;
+  const Fit first = smooth(x, w, e, norder, 2, 0.0, df);
+  ier = first.ier;
+  df = static_cast<double>(first.df);
+  if (ier != 0) return {};
+
+  const std::vector<Real> xr = widened(x), wr = widened(w);
+  std::vector<Real> work = built_work(x, xr, wr, norder);
+  std::vector<Real> factor(static_cast<std::size_t>(p * (m + 1)));
+  smoother::system_band<Real>(n, m, Real(first.spar), work, factor);
+  smoother::LDLFACTOR<Real>(p, m + 1, factor, ier);
+  if (ier != 0) return {};
+  const std::span<const Real> table = smoother::coefficient_region<Real>(work, n, m);
+
+  std::vector<Real> v(x.size(), Real(0)), column(x.size()), fitted(x.size());
+  for (int j = 0; j < n; ++j) {
+    std::fill(column.begin(), column.end(), Real(0));
+    column[static_cast<std::size_t>(j)] = 1;
+    fitted = column;
+    smoother::qty_tabulated<Real>(n, m, table, column);
+    smoother::LDLSOLVE<Real>(p, m + 1, 1, factor,
+                             std::span<Real>(column).first(static_cast<std::size_t>(p)), ier);
+    smoother::unfold_tabulated<Real>(n, m, table, wr, column, fitted, Real(first.spar));
+    std::vector<Real> estimate = fitted;
+    if (norder > 2) estimate = derivative(x, fitted, norder, norder - 2, ier);
+    if (ier != 0) return {};
+    for (std::size_t i = 0; i < x.size(); ++i)
+      v[static_cast<std::size_t>(j)] += estimate[i] * estimate[i];
+  }
+  return v;
+}
+
+}  // namespace flexfit::reference
