@@ -146,5 +146,27 @@ TEST_F(SvgTest, ObservationsOfTheDataFileShowTheirSpread) {
   }
 }
 
+TEST_F(SvgTest, LimitsThatAreNanDrawNoBandAndSaySo) {
+  run_example("session_intervals.txt", "growth_curve.txt");
+  // LOWER and UPPER (columns 73-120) as nan on every line, the estimate left as it is.
+  std::string bytes = file_bytes(at("growth_curve.txt"));
+  const std::string nan_field = std::string(21, ' ') + "nan";
+  for (std::size_t line = bytes.find('\n') + 1; line < bytes.size();
+       line = bytes.find('\n', line) + 1) {
+    bytes.replace(line + 72, 48, nan_field + nan_field);
+  }
+  write("nan_limits.txt", bytes);
+  const ChildRun run = plot({"nan_limits.txt", "-o", "n.svg"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "flexfit-plot: no band drawn: LOWER and UPPER are nan at every point, so the results "
+            "file holds no confidence limits\n");
+  const SvgPicture picture = read_svg(at("n.svg"));
+  EXPECT_EQ(plot_with_key(picture, kBandKey), nullptr);
+  const SvgPlot* curve = plot_with_key(picture, kCurveKey);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(inside(picture.frame, curve->vertices).size(), 18u);
+}
+
 }  // namespace
 }  // namespace flexfit::plot::testing
