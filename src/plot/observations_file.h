@@ -4,18 +4,14 @@
 #include <vector>
 
 #include "plot/plot_options.h"
+#include "plot/xy_point.h"
 
 namespace flexfit::plot {
 
-struct Observation {
-  double x = 0;
-  double y = 0;
-};
-
 struct Observations {
-  std::vector<Observation> drawn;  // in file order
-  int records = 0;                 // complete records read, at most 1000
-  bool cut = false;                // more records followed the 1000th; they are not used
+  std::vector<XY> drawn;  // (X, Y column J), in file order
+  int records = 0;        // complete records read, at most 1000
+  bool cut = false;       // more records followed the 1000th; they are not used
 };
 
 // Reads `data.file` by the data file's record rules: each record is X and y_count Y values in

@@ -5,13 +5,9 @@
 #include <vector>
 
 #include "plot/results_file.h"
+#include "plot/xy_point.h"
 
 namespace flexfit::plot {
-
-struct XY {
-  double x = 0;
-  double y = 0;
-};
 
 struct XLowUp {
   double x = 0;

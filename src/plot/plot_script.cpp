@@ -38,9 +38,6 @@ void add_row(std::string& rows, const XY& p) {
 void add_row(std::string& rows, const XLowUp& b) {
   add_values(rows, {b.x, b.lower, b.upper});
 }
-void add_row(std::string& rows, const Observation& o) {
-  add_values(rows, {o.x, o.y});
-}
 
 template <class Row>
 std::string rows_of(const std::vector<Row>& run) {

@@ -36,12 +36,12 @@ class ObservationsTest : public ::testing::Test {
 
 std::vector<double> xs(const Observations& o) {
   std::vector<double> v;
-  for (const Observation& p : o.drawn) v.push_back(p.x);
+  for (const XY& p : o.drawn) v.push_back(p.x);
   return v;
 }
 std::vector<double> ys(const Observations& o) {
   std::vector<double> v;
-  for (const Observation& p : o.drawn) v.push_back(p.y);
+  for (const XY& p : o.drawn) v.push_back(p.y);
   return v;
 }
 
