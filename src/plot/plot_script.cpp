@@ -75,7 +75,7 @@ std::string plot_script(const PlotOptions& options, const PictureContent& conten
   script += label_line("title", options.title);
   script += label_line("xlabel", options.xlabel.value_or("X"));
   script += label_line("ylabel", options.ylabel.value_or(curve ? "Y" : "DERIV"));
-  script += "set key below\nset grid\n";
+  script += "set key below\nset grid lc rgb \"#b0b0b0\" lw 1 dt 3\n";
   // A margin inside the frame, so that no marker sits on the border.
   script += "set offsets graph 0.03, graph 0.03, graph 0.05, graph 0.05\n";
 
