@@ -15,13 +15,13 @@
 #include "textio/connections_internal.h"
 #include "textio/file_names.h"
 #include "textio/in_process.h"
+#include "textio/line_cutting.h"
 #include "textio/run_end.h"
 
 namespace flexfit::textio {
 
 namespace {
 
-constexpr char kCtrlZ = 26;
 constexpr int kBufferSize = 4096;
 constexpr int kNameCapacity = 4096;
 
@@ -183,38 +183,9 @@ bool GETLINE(Unit source, Line& line) {
   Connection& c = *cp;
   if (c.eof || c.eof_next) return end_of_file(c, line);
   ensure_open(source, c);
-  const bool console = is_console(source);
-
-  int n = 0;
-  bool seen_any = false;  // any byte of this line, kept or dropped
-  bool cr_last = false;   // the previous byte was a CR that is the last kept character
-  for (;;) {
-    int b = next_byte(source, c);
-    if (b < 0) {
-      if (!seen_any) return end_of_file(c, line);
-      break;  // a last line without a line end
-    }
-    if (b == '\n') {
-      if (cr_last) --n;
-      break;
-    }
-    if (b == kCtrlZ) {
-      if (console) {
-        skip_to_line_end(source, c);
-        return end_of_file(c, line);
-      }
-      if (!seen_any) return end_of_file(c, line);
-      c.eof_next = true;
-      break;
-    }
-    seen_any = true;
-    cr_last = false;
-    if (n < kLineLength) {
-      line.chars[n++] = static_cast<char>(b);
-      cr_last = b == '\r';
-    }
-  }
-  line.length = n;
+  const LineCut cut = cut_line([&] { return next_byte(source, c); }, is_console(source), line);
+  if (cut == LineCut::end_of_input) return end_of_file(c, line);
+  if (cut == LineCut::line_then_end) c.eof_next = true;
   return true;
 }
 

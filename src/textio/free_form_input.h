@@ -1,24 +1,13 @@
 // free_form_input.h - READLIST (free-form numbers) and READTEXT (fixed-width text answers).
 #pragma once
 
-#include <cstdint>
 #include <initializer_list>
 #include <span>
 
 #include "textio/connections.h"
+#include "textio/free_form_reader.h"
 
 namespace flexfit::textio {
-
-// One target of READLIST: a 32-bit integer or a double, written only when a value is read
-// for it (a null value leaves it as it was).
-struct ListItem {
-  ListItem(std::int32_t* target) : integer(target) {}
-  ListItem(double* target) : real(target) {}
-  std::int32_t* integer = nullptr;
-  double* real = nullptr;
-};
-
-enum class ReadOutcome { normal, end_of_file };
 
 // Reads values for `items`, in order, starting on a fresh line of `source` (kKeyboard or
 // kDataFile); whatever an earlier call left on its last line is never looked at.
