@@ -3,21 +3,26 @@
 
 namespace flexfit::smoother {
 
-// Measured with tests/reference/survey.cpp: fits at fixed SPAR in double, in wide and at 214
-// bits on random data sets as users bring them (tests/reference/realistic_data.h: uneven X with
-// close pairs and merged ties, noise, n = 100, 300 and 1000), NORDER 2 to 10, the search
-// variable t from -0.5 to 3. Against the 214-bit fit:
-// - The fitted values lose accuracy as 2^(24t - 61) or so: 1e-12 at t = 0.75, 1e-10 at t = 1,
-//   1e-4 at t = 2, all of it (or a pivot <= 0) from t = 2.5 on, at every NORDER.
-// - The leverages lose more: a small leverage is 1 minus nearly 1, so its relative error is
-//   that of the fit over the leverage: 1e-11 at t = 0.5, 1e-9 at t = 0.75.
-// - CV loses its accuracy near interpolation, where 1 - leverage is a sum of large terms that
-//   cancel: at t <= 0.5 its relative error reaches 1e-9 at NORDER 2, 1e-5 at 3, 1e-2 at 5 and
-//   100 % from 6 on; double CV is wrong by more than 1e-10 somewhere in [0, 3] at every NORDER.
-// - So no range of t keeps every result within 1e-11 (a tenth of the bound) on every data set:
-//   at NORDER 2 the best, t = 0.5, still failed on 1 set in 100 (CV 1.7e-11, leverages
-//   8.5e-12); at NORDER 3 and above no t passed on more than two thirds of the sets.
-// The same fits in wide met every bound on every data set, with a factor 5 or more to spare.
+// What the rule rests on: tests/reference/survey.cpp on 1000 random data sets as users bring
+// them (tests/reference/realistic_data.h, seeds 1-600 with 100 observations, 1001-1300 with
+// 300, 2001-2100 with 1000: uneven X with close pairs and merged ties, noise), NORDER 2 to 10,
+// fixed SPAR at t = -0.5, 0, 0.25, 0.5, 0.75, 1, 1.5, 2, 2.5, 3; 90000 fits, each made in
+// double, in wide and at 214 bits. Against the 214-bit fit, in double:
+// - the fitted values lose accuracy as about 2^(24t - 61): up to 9e-12 at t = 0.75, 3e-9 at
+//   t = 1, 1e-3 at t = 2; at NORDER 3 to 10, 441 to 1764 of each order's 9000 fits on [0, 3]
+//   met a pivot <= 0;
+// - a small leverage is 1 minus nearly 1, so its relative error is the fit's over the leverage:
+//   up to 1e-10 already at t = 0.5, 7e-9 at 0.75;
+// - CV loses all its accuracy near interpolation, where 1 - leverage is a sum of large terms
+//   that cancel: at t = 0 its relative error reaches 1e-5 at NORDER 2, 4e-3 at 3, and 100 %
+//   from 6 on.
+// So no range of t keeps double within a tenth of every bound on every set: at NORDER 2 the
+// best, t = 0.5, met it on 981 sets of 1000; at NORDER 3 and above under a third of the calls
+// at any t did. The same fits in wide met no pivot <= 0 on [-0.5, 3]; the fitted values, DF,
+// GCV and the derivative estimates stayed within a tenth of their bounds (worst 2e-13, 1e-14,
+// 1.5e-11 and 3e-11 of the largest estimate), the leverages within the bound (1.5e-11). Wide
+// CV too loses to the cancellation near interpolation at high orders: 77 of the 90000 fits,
+// all at NORDER 7 to 10 and t <= 0.75, had CV off by more than 1e-10 (worst 3.5e-4).
 // The one fit that double makes exactly is SPAR = 0 (the data themselves, every leverage 1,
 // GCV and CV 0/0), the same bits in any precision; every other call goes wide, searches
 // included, since their trials range over t.

@@ -49,6 +49,23 @@ void tabulate_coefficients(int n, int m, std::span<const T> x, std::span<T> tabl
   }
 }
 
+// The coefficient table from the difference table (p rows, m + 1 columns, column after column)
+// where PENALBAND formed its rows by DIVDIFF over x(j..j+m), that is where the spacing is not
+// equal: the same values, with no DIVDIFF again.
+template <class T>
+void coefficients_from_table(int n, int m, std::span<const T> difference_table,
+                             std::span<T> table) {
+  const int p = n - m;
+  const std::size_t k = static_cast<std::size_t>(m + 1);
+  for (int j = 0; j < p; ++j) {
+    for (int c = 0; c <= m; ++c) {
+      table[static_cast<std::size_t>(j) * k + static_cast<std::size_t>(c)] =
+          difference_table[static_cast<std::size_t>(c) * static_cast<std::size_t>(p) +
+                           static_cast<std::size_t>(j)];
+    }
+  }
+}
+
 // QTY with the coefficients of tabulate_coefficients: the same bits.
 template <class T>
 void qty_tabulated(int n, int m, std::span<const T> table, std::span<T> v) {

@@ -76,6 +76,18 @@ void save_entry(std::span<const double> fitted, std::span<const double> leverage
   scalars[3] = spar;
 }
 
+// The coefficient table of QTY and UNFOLD in work, once the difference table is built: its rows
+// are the table's unless one DIVDIFF served them all (equal spacing).
+template <class T>
+void coefficient_table(int n, int m, std::span<const T> x, std::span<T> work, bool equal_spacing) {
+  if (equal_spacing) {
+    tabulate_coefficients<T>(n, m, x, coefficient_region(work, n, m));
+  } else {
+    coefficients_from_table<T>(n, m, table_region(std::span<const T>(work), n, m),
+                               coefficient_region(work, n, m));
+  }
+}
+
 // The whole call again in wide, from the saved entry values; the results rounded to double.
 // R comes from the double roughness band (its rounding is harmless); Q, the penalty band and
 // everything after them are formed in wide from the double abscissae and weights.
@@ -98,7 +110,7 @@ void smooth_wide(int n, int nvar, int m, std::span<const double> x, std::span<co
 
   convert(std::span<const double>(rough_region(work, n, m)), rough_region(v.work, n, m));
   PENALBAND<wide>(n, m, v.x, v.w, v.work, equal_spacing);
-  tabulate_coefficients<wide>(n, m, v.x, coefficient_region(v.work, n, m));
+  coefficient_table<wide>(n, m, v.x, v.work, equal_spacing);
   fit_or_search<wide>(n, nvar, m, v.x, v.w, v.y, v.fitted, v.leverages, gcv_w, cv_w, df_w, spar,
                       largest_df, v.work, method, ier);
 
@@ -147,7 +159,7 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
     save_entry(fitted.first(ny), leverages.first(sz(n)), gcv, cv, df, spar, views.entry);
   }
   if (mark.force == kForceDouble || (mark.force == kChooseByRule && double_serves(method, spar))) {
-    tabulate_coefficients<double>(n, m, x, coefficient_region(work, n, m));
+    coefficient_table<double>(n, m, x, work, equal_spacing);
     fit_or_search<double>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, spar, largest_df,
                           work, method, ier);
     if (mark.force == kForceDouble || ier == 0) return;

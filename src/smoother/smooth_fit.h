@@ -82,8 +82,10 @@ void SMOOTHFIT(int n, int nvar, int m, std::span<const T> /*x*/, std::span<const
     for (int j = jlo; j <= jhi; ++j) q[j] = q_of(i - j, j + 1);
     T s = 0;
     for (int j = jlo; j <= jhi; ++j) s = s + q[j] * q[j] * s_band(i - j, 1);
-    for (int j = jlo; j <= jhi - 1; ++j)
-      for (int k = j + 1; k <= jhi; ++k) s = s + 2 * q[j] * q[k] * s_band(i - j, k - j + 1);
+    for (int j = jlo; j <= jhi - 1; ++j) {
+      const T twice = 2 * q[j];  // (2 q_j) once per j: the same product in every term
+      for (int k = j + 1; k <= jhi; ++k) s = s + twice * q[k] * s_band(i - j, k - j + 1);
+    }
     s = s * spar * w[i - 1];
     leverages[i - 1] = 1 - s;
     trace_sum = trace_sum + s;

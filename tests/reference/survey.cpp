@@ -8,6 +8,8 @@
 // Errors are relative: fitted values and derivative estimates to their largest reference
 // magnitude, leverages each to its own reference, DF, GCV and CV to theirs; -1 where a fit
 // failed; rule is 1 where the precision rule keeps double.
+// With TS = "search" it runs the GCV and CV searches instead (on the path the rule chooses) and
+// prints "seed n norder method ier t" for each, t being the search variable returned.
 // Run: precision_survey FIRST_SEED COUNT OBSERVATIONS "NORDERS" "TS", e.g.
 //   precision_survey 1 100 300 "2 3 4 5 6 7 8 9 10" "0 0.5 1 1.5 2 2.5 3"
 // (one process per core over disjoint seed ranges; the seeds of the committed survey are in
@@ -70,7 +72,8 @@ int main(int argc, char** argv) {
   const long count = std::atol(argv[2]);
   const int observations = std::atoi(argv[3]);
   const std::vector<double> orders = parse(argv[4]);
-  const std::vector<double> ts = parse(argv[5]);
+  const bool searches = std::string(argv[5]) == "search";
+  const std::vector<double> ts = searches ? std::vector<double>{} : parse(argv[5]);
   for (long seed = first; seed < first + count; ++seed) {
     const flexfit::reference::PointSet s =
         flexfit::reference::realistic_data(static_cast<std::uint64_t>(seed), observations);
@@ -87,6 +90,17 @@ int main(int argc, char** argv) {
       sm::ROUGHBAND<double>(n, n - m, m, s.x, work, sm::equal_spacing_indicator(n, s.x));
       sm::PENALBAND<double>(n, m, s.x, s.w, work, sm::equal_spacing_indicator(n, s.x));
       const double scale = sm::spar_scale<double>(n, m, work);
+      for (int method = 3; searches && method <= 4; ++method) {
+        std::vector<double> fitted(s.x.size()), lev(s.x.size());
+        double gcv = 0, cv = 0, df = n - 2.0, sp = 0;
+        int ier = 0;
+        sm::WideMark mark{};
+        sm::SMOOTH(n, 1, m, s.x, s.w, s.y, fitted, lev, gcv, cv, df, sp, n, work, method, 0, ier,
+                   area, mark);
+        std::printf("%ld %d %d %d %d %.6f\n", seed, n, m, method, ier,
+                    ier == 0 ? sm::search_variable_of(sp, scale) : -1.0);
+        std::fflush(stdout);
+      }
       for (double t : ts) {
         const double spar = scale * std::exp(sm::kSparRate * (6 * t - 2));
         const flexfit::reference::Fit ref =
