@@ -55,11 +55,22 @@ void fit_unit_columns(int n, int m, std::span<const F> table, std::span<const F>
   // Columns past the last point stay zero: they cost a little and are never read.
   std::fill(gamma.begin(), gamma.end(), F(0));
   for (int b = 0; b < count; ++b) gamma[sz((j0 + b) * kB + b)] = 1;
-  std::copy(gamma.begin(), gamma.end(), fitted.begin());
+  // As SMOOTHFIT forms them: in a wide type the correction first, then the unit column plus it.
+  if constexpr (smoother::kResidualApart<F>) {
+    std::fill(fitted.begin(), fitted.end(), F(0));
+  } else {
+    std::copy(gamma.begin(), gamma.end(), fitted.begin());
+  }
   const int last = j0 + count - 1;
   qty_block<F>(n, m, table, gamma, sparse ? j0 : 0, sparse ? last : n - 1);
   ldlsolve_block<F>(n - m, m + 1, factor, gamma, sparse ? std::max(0, j0 - m) : 0);
   unfold_block<F>(n, m, table, w, gamma, fitted, static_cast<F>(spar));
+  if constexpr (smoother::kResidualApart<F>) {
+    for (int b = 0; b < count; ++b) {
+      F& diagonal = fitted[sz((j0 + b) * kB + b)];
+      diagonal = F(1) + diagonal;
+    }
+  }
 }
 
 // What the column chain reads and where it works, all in the floating type F of the search:

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <type_traits>
 
 #include "smoother/band_ldl.h"
 #include "smoother/band_storage.h"
@@ -27,6 +28,14 @@ void system_band(int n, int m, T spar, std::span<T> work, std::span<T> sys) {
     }
   }
 }
+
+// Whether a fit in T keeps the correction spar * diag(w) * Q * gamma apart from y until the
+// criteria have used it. Near interpolation the residual y - f is far smaller than y: formed
+// from f it keeps only what is left of T's precision after f's rounding (in wide that left CV
+// off by up to 4e-4 at high orders), formed on its own it keeps all of it. Double keeps the
+// program's own order of operations, bit for bit.
+template <class T>
+inline constexpr bool kResidualApart = !std::is_same_v<T, double>;
 
 // SMOOTHFIT: with C = R + spar * Q' diag(w) Q (R, Q'diag(w)Q, the difference table and the
 // coefficient table already in work), for each of the nvar columns of y (n x nvar, column after
@@ -61,7 +70,11 @@ void SMOOTHFIT(int n, int nvar, int m, std::span<const T> /*x*/, std::span<const
     qty_tabulated<T>(n, m, coefficients, column);
     LDLSOLVE<T>(p, m + 1, 1, sys, column.first(static_cast<std::size_t>(p)), ier);
     if (ier != 0) return;
-    std::copy(yj.begin(), yj.end(), fj.begin());
+    if constexpr (kResidualApart<T>) {
+      std::fill(fj.begin(), fj.end(), T(0));  // fj = -correction until step 5 is done with it
+    } else {
+      std::copy(yj.begin(), yj.end(), fj.begin());
+    }
     unfold_tabulated<T>(n, m, coefficients, w, column, fj, spar);
   }
 
@@ -91,7 +104,13 @@ void SMOOTHFIT(int n, int nvar, int m, std::span<const T> /*x*/, std::span<const
     trace_sum = trace_sum + s;
     for (int j = 0; j < nvar; ++j) {
       const std::size_t at = j * nn + static_cast<std::size_t>(i - 1);
-      const T r = (y[at] - fitted[at]) / w[i - 1];
+      T r;
+      if constexpr (kResidualApart<T>) {
+        r = -fitted[at] / w[i - 1];
+        fitted[at] = y[at] + fitted[at];
+      } else {
+        r = (y[at] - fitted[at]) / w[i - 1];
+      }
       g_sum = g_sum + r * r;
       const T rs = r / s;
       cv_sum = cv_sum + rs * rs;
