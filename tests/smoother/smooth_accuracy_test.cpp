@@ -93,6 +93,13 @@ TEST(SmoothAccuracy, WhatDoubleGotWrongComesOutRight) {
   }
 }
 
+// Near interpolation at high orders CV divides residuals tens of orders below the data by
+// leverages' complements as small: the residuals must not come from the rounded fitted values
+// (a set where forming them so left wide CV off by 3.5e-4).
+TEST(SmoothAccuracy, CvNearInterpolationAtHighOrders) {
+  check_fixed_spar_grid(realistic_data(1104, 300), {9, 10}, {-0.5, 0.0, 0.25});
+}
+
 // A search against the reference search: the double minimiser on the 214-bit criteria. Where a
 // comparison of the two is decided by less than the bound they may part; the returned fit is
 // then held to the 214-bit fit at the SPAR it returns.
