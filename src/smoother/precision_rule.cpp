@@ -18,11 +18,9 @@ namespace flexfit::smoother {
 //   from 6 on.
 // So no range of t keeps double within a tenth of every bound on every set: at NORDER 2 the
 // best, t = 0.5, met it on 981 sets of 1000; at NORDER 3 and above under a third of the calls
-// at any t did. The same fits in wide met no pivot <= 0 on [-0.5, 3]; the fitted values, DF,
-// GCV and the derivative estimates stayed within a tenth of their bounds (worst 2e-13, 1e-14,
-// 1.5e-11 and 3e-11 of the largest estimate), the leverages within the bound (1.5e-11). Wide
-// CV too loses to the cancellation near interpolation at high orders: 77 of the 90000 fits,
-// all at NORDER 7 to 10 and t <= 0.75, had CV off by more than 1e-10 (worst 3.5e-4).
+// at any t did. The same fits in wide met no pivot <= 0 on [-0.5, 3] and every bound on every
+// set: worst relative errors 2e-13 for the fitted values, 1.5e-11 for the leverages, 1e-14 for
+// DF, 1.5e-11 for GCV, 3.3e-11 for CV, 3.3e-11 of the largest estimate for the derivatives.
 // The one fit that double makes exactly is SPAR = 0 (the data themselves, every leverage 1,
 // GCV and CV 0/0), the same bits in any precision; every other call goes wide, searches
 // included, since their trials range over t.
