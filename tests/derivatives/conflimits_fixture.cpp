@@ -8,7 +8,8 @@
 namespace flexfit::derivatives::testing {
 
 StepOutcome run_step(const IntervalStep& step, std::span<const double> x, std::span<const double> w,
-                     int n, int norder, double df, double cv, std::string_view keyboard) {
+                     std::span<const double> counts, int n, int norder, double df, double cv,
+                     std::string_view keyboard) {
   StepOutcome out;
   out.hw.assign(static_cast<std::size_t>(std::max(n, 1)), kUntouched);
   out.df = df;
@@ -16,7 +17,7 @@ StepOutcome run_step(const IntervalStep& step, std::span<const double> x, std::s
   textio::capture_screen(&out.screen);
   textio::use_keyboard_bytes(keyboard);
   try {
-    step(x, out.df, n, norder, cv, w, out.hw);
+    step(x, out.df, n, norder, cv, w, counts, out.hw);
     // Whatever the step left unread: the next line's number, if there is one.
     double next = 0;
     if (textio::READLIST(textio::kKeyboard, {&next}, true) == textio::ReadOutcome::normal) {
