@@ -1,4 +1,5 @@
-// conflimits_fixture.h - data sets, the current fit and an in-process run of the interval step.
+// conflimits_fixture.h - data sets, the current fit, the operator built apart and an in-process
+// run of the interval step.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -97,6 +98,22 @@ inline CurrentFit gcv_fit(const PointSet& s, int norder) {
                    static_cast<double>(n), work, 3, 0, f.ier, area, mark);
   return f;
 }
+
+// The operator from the responses to the estimates, built apart from the interval step: one
+// method-1 fit of each unit vector at the SPAR that a single method-2 search aimed at `target`
+// reaches, then FITDERIV of each column (norder > 2).
+struct DenseOperator {
+  std::vector<std::vector<double>> column;  // column[j][i] = operator(i, j)
+  double df = 0;                            // the DF the search reached
+};
+
+DenseOperator dense_operator(const PointSet& set, int norder, double target);
+
+// Sum of squares of column j.
+double column_sum_of_squares(const DenseOperator& op, int j);
+
+// Row i weighted by the variance factors: sum over j of operator(i, j)^2 w(j).
+double weighted_row_sum(const DenseOperator& op, const std::vector<double>& w, int i);
 
 // What one interval step leaves behind.
 struct StepOutcome {
