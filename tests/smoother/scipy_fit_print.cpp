@@ -15,7 +15,8 @@ using flexfit::smoother::testing::run;
 
 namespace {
 
-void print(const Data& d, double spar) {
+// One set: a head line "KIND n SPAR", then per point X, the given weight column, Y and the fit.
+void print_fit(const char* kind, const Data& d, const std::vector<double>& weights, double spar) {
   Call c;
   c.norder = 2, c.spar = spar;
   const Result r = run(d, c);
@@ -23,9 +24,13 @@ void print(const Data& d, double spar) {
     std::printf("error %d\n", r.ier);
     return;
   }
-  std::printf("set %d %.17g\n", d.n(), spar);
+  std::printf("%s %d %.17g\n", kind, d.n(), spar);
   for (int i = 0; i < d.n(); ++i)
-    std::printf("%.17g %.17g %.17g %.17g\n", d.x[i], d.w[i], d.y[i], r.fitted[i]);
+    std::printf("%.17g %.17g %.17g %.17g\n", d.x[i], weights[i], d.y[i], r.fitted[i]);
+}
+
+void print(const Data& d, double spar) {
+  print_fit("set", d, d.w, spar);
 }
 
 // Observations with repeated X, merged as the dialogue merges them (SORTXY, MERGETIES: mean Y,
@@ -53,16 +58,7 @@ void print_ties(int distinct, double spar) {
   d.x.assign(xu.begin(), xu.begin() + nu);
   d.y.assign(yu.begin(), yu.begin() + nu);
   d.w.assign(wu.begin(), wu.begin() + nu);
-  Call c;
-  c.norder = 2, c.spar = spar;
-  const Result r = run(d, c);
-  if (r.ier != 0) {
-    std::printf("error %d\n", r.ier);
-    return;
-  }
-  std::printf("ties %d %.17g\n", nu, spar);
-  for (int i = 0; i < nu; ++i)
-    std::printf("%.17g %.17g %.17g %.17g\n", d.x[i], ku[i], d.y[i], r.fitted[i]);
+  print_fit("ties", d, std::vector<double>(ku.begin(), ku.begin() + nu), spar);
 }
 
 }  // namespace
