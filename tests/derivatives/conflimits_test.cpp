@@ -129,7 +129,8 @@ TEST(ConfLimitsTest, CurveWithUnitWeightsSumsAColumnThatIsAlsoARow) {
   double df = target;
   column_variances(unit.x, df, unit.n(), 2, unit.w, v);
   for (int j = 0; j < unit.n(); ++j) {
-    EXPECT_NEAR(v[j], column_sum_of_squares(h, j), 1e-13 * v[j]) << j;
+    // Summed down column j as it always was, to the last bit.
+    EXPECT_EQ(v[j], column_sum_of_squares(h, j)) << j;
     EXPECT_NEAR(v[j], weighted_row_sum(h, unit.w, j), 1e-12 * v[j]) << j;
   }
 }
