@@ -18,7 +18,7 @@ using flexfit::derivatives::CONFLIMITS_LITERAL;
 
 // Merged points with uneven gaps and some ties, and the current fit chosen by GCV.
 struct Analysis {
-  std::vector<double> x, w, y;
+  std::vector<double> x, w, y, counts;
   double df = 0;
   double cv = 0;
   int ier = 0;
@@ -28,7 +28,8 @@ Analysis make_analysis(int n, int norder) {
   Analysis a;
   for (int i = 0; i < n; ++i) {
     a.x.push_back(i + 0.3 * std::sin(2.1 * i));
-    a.w.push_back(i % 6 == 0 ? 2.0 : 1.0);
+    a.counts.push_back(i % 6 == 0 ? 2.0 : 1.0);
+    a.w.push_back(1.0 / a.counts.back());
     a.y.push_back(std::sin(0.05 * i) + 0.3 * std::sin(12.9898 * i) * std::cos(7.1 * i));
   }
   std::vector<double> fitted(n), leverages(n), work(flexfit::smoother::smooth_work_size(n, norder));
@@ -62,7 +63,7 @@ void run(benchmark::State& state) {
     flexfit::textio::use_keyboard_bytes("1.96\n");
     double df = a.df;
     Step(std::span<const double>(a.x), df, n, norder, a.cv, std::span<const double>(a.w),
-         std::span<double>(hw));
+         std::span<const double>(a.counts), std::span<double>(hw));
     benchmark::DoNotOptimize(hw.data());
     benchmark::ClobberMemory();
   }

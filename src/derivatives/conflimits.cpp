@@ -9,6 +9,7 @@
 #include "derivatives/conflimits_columns.h"
 #include "derivatives/conflimits_half_widths.h"
 #include "derivatives/conflimits_storage.h"
+#include "derivatives/conflimits_sums.h"
 #include "derivatives/fitderiv.h"
 #include "derivatives/interpcoef.h"
 #include "derivatives/splvalue.h"
@@ -102,10 +103,12 @@ void prepare_interpolation(std::span<const double> x, int n, int k, std::span<co
 
 // Step 2 for every point, kColumnBlock unit columns at a time: SMOOTHFIT's third step at the
 // final SPAR, then FITDERIV's solve and evaluations, each estimate rounded to double as FITDERIV
-// stores it, then the sums in double.
+// stores it, then the sums in double, as conflimits_sums.h adds them: each column into every
+// row, or (own_column) into its own sum.
 template <class F>
-void sum_columns(std::span<const double> x, int n, int norder, double spar, bool sparse,
-                 std::span<const int> intervals, const ColumnChain<F>& c, std::span<double> v) {
+void sum_columns(std::span<const double> x, std::span<const double> w, int n, int norder,
+                 double spar, bool sparse, bool own_column, std::span<const int> intervals,
+                 const ColumnChain<F>& c, std::span<double> v) {
   constexpr int kB = kColumnBlock;
   const int m = norder;
   const int k = norder;
@@ -116,24 +119,32 @@ void sum_columns(std::span<const double> x, int n, int norder, double spar, bool
   for (int j0 = 0; j0 < n; j0 += kB) {
     const int count = std::min(kB, n - j0);
     fit_unit_columns<F>(n, m, c.table, c.factor, c.w, spar, sparse, j0, count, c.gamma, c.fitted);
-    std::array<double, kB> sums{};
     if (norder > 2) {
       std::copy(c.fitted.begin(), c.fitted.end(), c.coefficients.begin());
       bandsolve_block<F>(band, 2 * k - 1, n, k - 1, k - 1, c.coefficients);
-      for (int i = 0; i < n; ++i) {
+    }
+    // Row i of the block's columns, each an estimate rounded to double.
+    const auto row_values = [&](int i) {
+      if (norder > 2) {
         splvalue_block<F>(knots, c.coefficients, k, static_cast<F>(x[sz(i)]), intervals[sz(i)],
                           k - 2, values);
+      } else {
+        for (int b = 0; b < kB; ++b) values[sz(b)] = static_cast<double>(c.fitted[sz(i * kB + b)]);
+      }
+    };
+    if (own_column) {
+      std::array<double, kB> sums{};
+      for (int i = 0; i < n; ++i) {
+        row_values(i);
         for (int b = 0; b < kB; ++b) sums[sz(b)] = sums[sz(b)] + values[sz(b)] * values[sz(b)];
       }
+      for (int b = 0; b < count; ++b) v[sz(j0 + b)] = sums[sz(b)];
     } else {
       for (int i = 0; i < n; ++i) {
-        for (int b = 0; b < kB; ++b) {
-          const double f = static_cast<double>(c.fitted[sz(i * kB + b)]);
-          sums[sz(b)] = sums[sz(b)] + f * f;
-        }
+        row_values(i);
+        for (int b = 0; b < count; ++b) add_to_row(v, i, values[sz(b)], w[sz(j0 + b)]);
       }
     }
-    for (int b = 0; b < count; ++b) v[sz(j0 + b)] = sums[sz(b)];
   }
 }
 
@@ -209,6 +220,7 @@ void column_variances(std::span<const double> x, double& df, int n, int norder,
     }
   }
 
+  const bool own_column = sums_own_column(n, norder, w);
   const std::span<int> intervals(fast.intervals.data(), sz(n));
   const auto block = [n](auto& storage) { return std::span(storage.data(), sz(n * kColumnBlock)); };
   if (wide_path) {
@@ -225,9 +237,9 @@ void column_variances(std::span<const double> x, double& df, int n, int norder,
                                   block(fast.wide_coefficients)};
     if (norder > 2)
       prepare_interpolation<wide>(x, n, norder, unrounded, chain.interpolation, intervals);
-    sum_columns<wide>(x, n, norder, spar,
-                      all_finite<wide>(wide_table) && all_finite<wide>(wide_factor), intervals,
-                      chain, v);
+    sum_columns<wide>(x, w, n, norder, spar,
+                      all_finite<wide>(wide_table) && all_finite<wide>(wide_factor), own_column,
+                      intervals, chain, v);
   } else {
     const ColumnChain<double> chain{factor,
                                     table,
@@ -237,17 +249,18 @@ void column_variances(std::span<const double> x, double& df, int n, int norder,
                                     block(fast.fitted),
                                     block(fast.coefficients)};
     if (norder > 2) prepare_interpolation<double>(x, n, norder, s, chain.interpolation, intervals);
-    sum_columns<double>(x, n, norder, spar, all_finite<double>(table) && all_finite<double>(factor),
+    sum_columns<double>(x, w, n, norder, spar,
+                        all_finite<double>(table) && all_finite<double>(factor), own_column,
                         intervals, chain, v);
   }
 }
 
 void CONFLIMITS(std::span<const double> x, double& df, int n, int norder, double cv,
-                std::span<const double> w, std::span<double> hw) {
+                std::span<const double> w, std::span<const double> counts, std::span<double> hw) {
   if (n > 0) std::fill(hw.begin(), hw.begin() + n, 0.0);
   const std::span<double> v(conflimits_storage().v);
   column_variances(x, df, n, norder, w, v);
-  form_half_widths(v, df, n, cv, w, hw);
+  form_half_widths(v, df, n, cv, counts, hw);
 }
 
 }  // namespace flexfit::derivatives

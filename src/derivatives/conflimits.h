@@ -8,11 +8,14 @@
 namespace flexfit::derivatives {
 
 // Steps 1 and 2 of the interval step, with the result of column_variances_literal
-// (conflimits_literal.h) to the last bit: v[j] = sum of squares of column j of the operator
-// that turns responses into the reported estimates (the smoother matrix H of a method-2 fit
-// aimed at df, followed for norder > 2 by the derivative estimate of order norder - 2); NaN for
-// every point when the internal fit or its derivative estimate is rejected. df: in, the target;
-// out, the DF reached. n <= 0: nothing is fitted or written.
+// (conflimits_literal.h) to the last bit: v[j] = sum over i of A(j, i)^2 * w(i), the variance
+// factor of estimate j, where A is the operator that turns responses into the reported
+// estimates (the smoother matrix H of a method-2 fit aimed at df, followed for norder > 2 by the
+// derivative estimate of order norder - 2) and w the variance factors of the responses; for
+// norder 2 with every w = 1 (H symmetric), the sum of squares of column j as it has always been
+// formed (conflimits_sums.h). NaN for every point when the internal fit or its derivative
+// estimate is rejected. df: in, the target; out, the DF reached. n <= 0: nothing is fitted or
+// written.
 // Every internal search is the same search (it depends on df, x, w and norder, never on the
 // unit response), so it runs once; the factor of its final SPAR and the interpolation system
 // then serve every column, each formed by the same operations in the same order as there.
@@ -27,17 +30,19 @@ void column_variances(std::span<const double> x, double& df, int n, int norder,
 // CONFLIMITS: half-widths hw[0..n) of the confidence intervals around the estimates of the
 // current analysis (fitted values for norder = 2, derivatives of order norder - 2 above),
 // hw(j) = sqrt(V(j)) * t * sqrt(cv), with V from column_variances, t typed by the user.
-//   x: merged abscissae, strictly increasing; w: their weights (observation counts).
+//   x: merged abscissae, strictly increasing; w: their variance factors (1 / count);
+//   counts: the number of observations merged into each point.
 //   df: in, the DF of the current fit, the target of every internal fit; out, the DF reached
 //       by the last internal fit. The prompt shows the nearest whole number to
-//       (total weight - that df), total weight = the running sum of w cut to a whole number
-//       after each addition.
-//   cv: the cross-validation criterion of the current fit, the variance estimate.
+//       (observations - that df), observations = the running sum of the counts cut to a whole
+//       number after each addition.
+//   cv: the cross-validation criterion of the current fit, the variance estimate of one
+//       observation.
 // Writes the prompt " Give the t value with  ddd.dd   DF" and reads one number (t = 0 on a
 // null answer; a negative t gives negative half-widths). hw[j] is NaN when the internal fits
 // are rejected, and NaN when cv is NaN. n <= 0: no fit, prompt and read only, hw untouched.
 // Text input failures end the run through the text layer. Preconditions: n <= 1000.
 void CONFLIMITS(std::span<const double> x, double& df, int n, int norder, double cv,
-                std::span<const double> w, std::span<double> hw);
+                std::span<const double> w, std::span<const double> counts, std::span<double> hw);
 
 }  // namespace flexfit::derivatives

@@ -11,15 +11,15 @@
 namespace flexfit::derivatives {
 
 void form_half_widths(std::span<const double> v, double df, int n, double cv,
-                      std::span<const double> w, std::span<double> hw) {
+                      std::span<const double> counts, std::span<double> hw) {
   const auto at = [](int i) { return static_cast<std::size_t>(i); };
 
-  // Step 3: with counts as weights, the number of observations behind the points.
-  double total_weight = 0;
-  for (int i = 0; i < n; ++i) total_weight = textio::truncate_whole(total_weight + w[at(i)]);
+  // Step 3: the number of observations behind the points.
+  double observations = 0;
+  for (int i = 0; i < n; ++i) observations = textio::truncate_whole(observations + counts[at(i)]);
 
   // Step 4: the residual degrees of freedom, to help the user look t up.
-  const double residual_df = textio::nearest_whole(total_weight - df);
+  const double residual_df = textio::nearest_whole(observations - df);
   textio::WRITEFORM(textio::kScreen, textio::kTPromptLayout,
                     {"Give the t value with ", residual_df, " DF"});
 

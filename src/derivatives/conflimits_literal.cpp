@@ -7,6 +7,7 @@
 
 #include "derivatives/conflimits_half_widths.h"
 #include "derivatives/conflimits_storage.h"
+#include "derivatives/conflimits_sums.h"
 #include "derivatives/fitderiv.h"
 #include "smoother/smooth.h"
 
@@ -27,6 +28,8 @@ void column_variances_literal(std::span<const double> x, double& df, int n, int 
 
   // Step 1.
   std::fill(v.begin(), v.begin() + n, 0.0);
+  const bool own_column = sums_own_column(n, norder, w);
+  bool rejected = false;
   // Step 2. The first point's fit chooses double or wide; every later point follows it.
   own.mark.force = force;
   for (int j = 0; j < n; ++j) {
@@ -46,26 +49,34 @@ void column_variances_literal(std::span<const double> x, double& df, int n, int 
       FITDERIV(n, n, 1, norder, norder - 2, x, s, x, d, work, code, own.wide_area, own.mark);
     }
     if (code != 0) {
-      v[static_cast<std::size_t>(j)] = std::numeric_limits<double>::quiet_NaN();
+      rejected = true;
       continue;
     }
     const std::span<const double> column = norder > 2 ? d : s;
-    double sum = 0;
-    for (int i = 0; i < n; ++i) {
-      const double c = column[static_cast<std::size_t>(i)];
-      sum = sum + c * c;
+    if (own_column) {
+      double sum = 0;
+      for (int i = 0; i < n; ++i) {
+        const double c = column[static_cast<std::size_t>(i)];
+        sum = sum + c * c;
+      }
+      v[static_cast<std::size_t>(j)] = sum;
+    } else {
+      const double factor = w[static_cast<std::size_t>(j)];
+      for (int i = 0; i < n; ++i) add_to_row(v, i, column[static_cast<std::size_t>(i)], factor);
     }
-    v[static_cast<std::size_t>(j)] = sum;
   }
   own.mark.force = smoother::kChooseByRule;
+  // A rejected column belongs to no point, and it enters every row.
+  if (rejected) std::fill(v.begin(), v.begin() + n, std::numeric_limits<double>::quiet_NaN());
 }
 
 void CONFLIMITS_LITERAL(std::span<const double> x, double& df, int n, int norder, double cv,
-                        std::span<const double> w, std::span<double> hw) {
+                        std::span<const double> w, std::span<const double> counts,
+                        std::span<double> hw) {
   if (n > 0) std::fill(hw.begin(), hw.begin() + n, 0.0);
   const std::span<double> v(conflimits_storage().v);
   column_variances_literal(x, df, n, norder, w, v);
-  form_half_widths(v, df, n, cv, w, hw);
+  form_half_widths(v, df, n, cv, counts, hw);
 }
 
 }  // namespace flexfit::derivatives

@@ -10,13 +10,16 @@ namespace flexfit::derivatives {
 // Steps 1 and 2 of the interval step, literally. For each point j (in order) the unit vector
 // e_j goes through the whole chain: SMOOTH (NVAR 1, method 2, SPAR 0 before the call, largest
 // DF n, re-use flag 0, the step's own work area) aimed at the df passed in, then, for
-// norder > 2, FITDERIV of the result (derivative norder - 2 at x). v[j] is the sum, in
-// increasing i, of the squares of the smoothed column (norder <= 2) or of the derivative
-// column (norder > 2).
+// norder > 2, FITDERIV of the result (derivative norder - 2 at x). That is column j of the
+// operator A from the responses to the estimates, and it adds A(i, j)^2 * w(j) into every v[i]
+// (conflimits_sums.h), so that v[i] = sum over j of A(i, j)^2 * w(j), in increasing j. For
+// norder 2 with every w = 1 (A symmetric), v[j] is instead the sum, in increasing i, of the
+// squares of column j.
 //   df: in, the target of every internal fit; out, the DF reached by the last one (the target
 //       itself when that fit was refused before fitting).
-//   v[j]: NaN when the fit or the derivative estimate of column j is rejected (nonzero code),
-//       since the column then holds nothing that belongs to j.
+//   v: NaN everywhere when the fit or the derivative estimate of any column is rejected
+//       (nonzero code): that column holds nothing that belongs to its point, and it enters
+//       every row.
 // Each point starts with its own error code at 0. n <= 0: nothing is fitted or written.
 // The first point's fit chooses double or wide by the precision rule (or as force says), and
 // every later point's fit is forced onto the same path. After a wide fit the derivative step
@@ -30,6 +33,7 @@ void column_variances_literal(std::span<const double> x, double& df, int n, int 
 // contract): hw[0..n) = 0, the sums of column_variances_literal, then the t prompt and the
 // half-widths of form_half_widths.
 void CONFLIMITS_LITERAL(std::span<const double> x, double& df, int n, int norder, double cv,
-                        std::span<const double> w, std::span<double> hw);
+                        std::span<const double> w, std::span<const double> counts,
+                        std::span<double> hw);
 
 }  // namespace flexfit::derivatives

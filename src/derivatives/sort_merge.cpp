@@ -61,7 +61,8 @@ void SORTXY(int m, std::span<double> x, std::span<double> y, std::span<double> w
 }
 
 void MERGETIES(std::span<const double> x, std::span<const double> y, int m, int /*ld*/,
-               std::span<double> xu, std::span<double> yu, int& nu, std::span<double> wu) {
+               std::span<double> xu, std::span<double> yu, int& nu, std::span<double> wu,
+               std::span<double> ku) {
   // ld is the row capacity of y and yu; with one column only the first m rows matter.
   nu = 0;
   if (m <= 0) return;
@@ -70,7 +71,8 @@ void MERGETIES(std::span<const double> x, std::span<const double> y, int m, int 
     const auto at = static_cast<std::size_t>(nu);
     xu[at] = value;
     yu[at] = sum / static_cast<double>(c);
-    wu[at] = static_cast<double>(c);
+    ku[at] = static_cast<double>(c);
+    wu[at] = 1.0 / ku[at];
     ++nu;
   };
   int c = 1;
@@ -90,6 +92,7 @@ void MERGETIES(std::span<const double> x, std::span<const double> y, int m, int 
     xu[i] = 0.0;
     yu[i] = 0.0;
     wu[i] = 0.0;
+    ku[i] = 0.0;
   }
 }
 

@@ -19,11 +19,14 @@ void SORTXY(int m, std::span<double> x, std::span<double> y, std::span<double> w
             std::span<int> ind);
 
 // MERGETIES: collapses each run of exactly equal values in the ascending x[0..m) into one point:
-// xu the value, yu the mean of the run's y (sum in order, divided by the count), wu the count as
-// a double. nu (out) is the number of points; xu, yu, wu[nu..m) are set to 0. ld is the row
+// xu the value, yu the mean of the run's y (sum in order, divided by the count), ku the count as
+// a double and wu the variance factor of that mean, 1 / count (a mean of k observations varies
+// k times less than one of them, and the smoother holds a point the tighter the smaller its
+// factor). nu (out) is the number of points; xu, yu, wu, ku[nu..m) are set to 0. ld is the row
 // capacity of y and yu (at least m); only their first m rows are read or written. m <= 0 gives
 // nu = 0 and writes nothing else.
 void MERGETIES(std::span<const double> x, std::span<const double> y, int m, int ld,
-               std::span<double> xu, std::span<double> yu, int& nu, std::span<double> wu);
+               std::span<double> xu, std::span<double> yu, int& nu, std::span<double> wu,
+               std::span<double> ku);
 
 }  // namespace flexfit::derivatives

@@ -100,7 +100,7 @@ int prepare_points(int column, double missing_code, const DataTable& table,
   points.n = 0;
   if (m >= 1) {
     derivatives::MERGETIES(scratch.x, scratch.y, m, kMaxRecords, points.x, points.mean_y, points.n,
-                           points.w);
+                           points.w, points.count);
   }
   return points.n;
 }

@@ -14,6 +14,7 @@ void estimate_intervals(ProgramState& state) {
   derivatives::CONFLIMITS(std::span<const double>(state.points.x.data(), count), state.df, n,
                           state.norder, state.cv,
                           std::span<const double>(state.points.w.data(), count),
+                          std::span<const double>(state.points.count.data(), count),
                           std::span<double>(state.results.half_widths.data(), count));
 }
 

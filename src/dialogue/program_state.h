@@ -55,7 +55,8 @@ struct MergedPoints {
   int n;
   std::array<double, kMaxRecords> x;       // strictly ascending
   std::array<double, kMaxRecords> mean_y;  // mean of the usable Y at each X
-  std::array<double, kMaxRecords> w;       // number of observations merged
+  std::array<double, kMaxRecords> w;       // variance factor of the mean: 1 / count
+  std::array<double, kMaxRecords> count;   // number of observations merged
 };
 
 // Scratch of the preparation: the usable observations and the sort scratch.

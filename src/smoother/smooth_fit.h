@@ -40,7 +40,8 @@ inline constexpr bool kResidualApart = !std::is_same_v<T, double>;
 // SMOOTHFIT: with C = R + spar * Q' diag(w) Q (R, Q'diag(w)Q, the difference table and the
 // coefficient table already in work), for each of the nvar columns of y (n x nvar, column after
 // column) solves C gamma = Q'y and sets fitted = y - spar * diag(w) * Q * gamma; then the leverages
-// (diagonal of the smoother matrix), df = their sum, gcv and cv.
+// (diagonal of the smoother matrix), df = their sum, gcv and cv, in both of which each squared
+// residual (y - fitted)^2 is divided by its variance factor w.
 // Overwrites the system band and column buffer of work; the other regions are only read.
 // ier: -i when the factorization meets a pivot <= 0 in row i; then no output is written.
 // (A failing LDLSOLVE, impossible after a successful factorization, would leave the earlier
@@ -104,16 +105,18 @@ void SMOOTHFIT(int n, int nvar, int m, std::span<const T> /*x*/, std::span<const
     trace_sum = trace_sum + s;
     for (int j = 0; j < nvar; ++j) {
       const std::size_t at = j * nn + static_cast<std::size_t>(i - 1);
+      // Each squared residual over its variance factor: w is the variance of y over that of a
+      // single observation, so r * r / w estimates the same variance at every point.
       T r;
       if constexpr (kResidualApart<T>) {
-        r = -fitted[at] / w[i - 1];
+        r = -fitted[at];
         fitted[at] = y[at] + fitted[at];
       } else {
-        r = (y[at] - fitted[at]) / w[i - 1];
+        r = y[at] - fitted[at];
       }
-      g_sum = g_sum + r * r;
+      g_sum = g_sum + r * r / w[i - 1];
       const T rs = r / s;
-      cv_sum = cv_sum + rs * rs;
+      cv_sum = cv_sum + rs * rs / w[i - 1];
     }
   }
   // Step 6.

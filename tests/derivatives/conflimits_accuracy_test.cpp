@@ -31,7 +31,7 @@ TEST(ConfLimitsAccuracy, LimitsMatchTheExactChain) {
       const reference::Analysis ours = reference::analyse(s, m, method, spar, n - 2.0);
       ASSERT_EQ(ours.ier, 0);
       const testing::StepOutcome step =
-          testing::run_step(CONFLIMITS, s.x, s.w, n, m, ours.df, ours.cv, "2\n");
+          testing::run_step(CONFLIMITS, s.x, s.w, s.counts, n, m, ours.df, ours.cv, "2\n");
       ASSERT_FALSE(step.run_ended);
 
       // The exact chain, from the fit at the SPAR the search returned.

@@ -1,4 +1,5 @@
-// conflimits_fixture.h - data sets, the current fit and an in-process run of the interval step.
+// conflimits_fixture.h - data sets, the current fit, the operator built apart and an in-process
+// run of the interval step.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,12 +17,13 @@
 
 namespace flexfit::derivatives::testing {
 
-// Merged points as the dialogue hands them over.
+// Merged points as the dialogue hands them over: w the variance factor 1 / count of each mean.
 struct PointSet {
   std::string name;
   std::vector<double> x;
   std::vector<double> w;
   std::vector<double> y;
+  std::vector<double> counts;
   int n() const { return static_cast<int>(x.size()); }
 };
 
@@ -31,31 +33,34 @@ inline double noisy_curve(double x, int i) {
 }
 
 inline PointSet equal_spacing_unit_weights(int n) {
-  PointSet s{"equal spacing, unit weights", {}, {}, {}};
+  PointSet s{"equal spacing, unit weights", {}, {}, {}, {}};
   for (int i = 0; i < n; ++i) {
     s.x.push_back(2.0 + 0.5 * i);
+    s.counts.push_back(1.0);
     s.w.push_back(1.0);
     s.y.push_back(noisy_curve(s.x.back(), i));
   }
   return s;
 }
 
-// Ties merged into points: the weights are the counts 1, 2 or 3.
+// Ties merged into points of 1, 2 or 3 observations.
 inline PointSet unequal_spacing_with_ties(int n) {
-  PointSet s{"unequal spacing, ties merged", {}, {}, {}};
+  PointSet s{"unequal spacing, ties merged", {}, {}, {}, {}};
   for (int i = 0; i < n; ++i) {
     s.x.push_back(i + 0.3 * std::sin(2.1 * i) + (i % 7 == 3 ? 0.45 : 0.0));
-    s.w.push_back(static_cast<double>(1 + (i * 5) % 3));
+    s.counts.push_back(static_cast<double>(1 + (i * 5) % 3));
+    s.w.push_back(1.0 / s.counts.back());
     s.y.push_back(noisy_curve(s.x.back(), i));
   }
   return s;
 }
 
 inline PointSet equal_spacing_with_weights(int n) {
-  PointSet s{"equal spacing, weights", {}, {}, {}};
+  PointSet s{"equal spacing, weights", {}, {}, {}, {}};
   for (int i = 0; i < n; ++i) {
     s.x.push_back(-40.0 + 3.0 * i);
-    s.w.push_back(i % 4 == 0 ? 4.0 : 1.0);
+    s.counts.push_back(i % 4 == 0 ? 4.0 : 1.0);
+    s.w.push_back(1.0 / s.counts.back());
     s.y.push_back(noisy_curve(0.2 * s.x.back(), i));
   }
   return s;
@@ -63,10 +68,11 @@ inline PointSet equal_spacing_with_weights(int n) {
 
 // Abscissae spread over large values and gaps growing along the range.
 inline PointSet growing_gaps(int n) {
-  PointSet s{"growing gaps", {}, {}, {}};
+  PointSet s{"growing gaps", {}, {}, {}, {}};
   for (int i = 0; i < n; ++i) {
     s.x.push_back(1000.0 + 10.0 * i + 0.4 * i * i);
-    s.w.push_back(i % 5 == 1 ? 2.0 : 1.0);
+    s.counts.push_back(i % 5 == 1 ? 2.0 : 1.0);
+    s.w.push_back(1.0 / s.counts.back());
     s.y.push_back(noisy_curve(0.05 * (s.x.back() - 1000.0), i));
   }
   return s;
@@ -93,6 +99,22 @@ inline CurrentFit gcv_fit(const PointSet& s, int norder) {
   return f;
 }
 
+// The operator from the responses to the estimates, built apart from the interval step: one
+// method-1 fit of each unit vector at the SPAR that a single method-2 search aimed at `target`
+// reaches, then FITDERIV of each column (norder > 2).
+struct DenseOperator {
+  std::vector<std::vector<double>> column;  // column[j][i] = operator(i, j)
+  double df = 0;                            // the DF the search reached
+};
+
+DenseOperator dense_operator(const PointSet& set, int norder, double target);
+
+// Sum of squares of column j.
+double column_sum_of_squares(const DenseOperator& op, int j);
+
+// Row i weighted by the variance factors: sum over j of operator(i, j)^2 w(j).
+double weighted_row_sum(const DenseOperator& op, const std::vector<double>& w, int i);
+
 // What one interval step leaves behind.
 struct StepOutcome {
   std::vector<double> hw;
@@ -102,14 +124,17 @@ struct StepOutcome {
   bool run_ended = false;
 };
 
-using IntervalStep = std::function<void(std::span<const double>, double&, int, int, double,
-                                        std::span<const double>, std::span<double>)>;
+using IntervalStep =
+    std::function<void(std::span<const double>, double&, int, int, double, std::span<const double>,
+                       std::span<const double>, std::span<double>)>;
 
 inline constexpr double kUntouched = -777.0;
 
 // Runs `step` in-process with `keyboard` as the typed answers; hw starts at kUntouched and has
 // `n` values (at least one, so that n = 0 can show that nothing is written).
+// w are the variance factors, counts the observations behind each point.
 StepOutcome run_step(const IntervalStep& step, std::span<const double> x, std::span<const double> w,
-                     int n, int norder, double df, double cv, std::string_view keyboard);
+                     std::span<const double> counts, int n, int norder, double df, double cv,
+                     std::string_view keyboard);
 
 }  // namespace flexfit::derivatives::testing

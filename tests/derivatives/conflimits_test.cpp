@@ -1,5 +1,5 @@
 // Tests of CONFLIMITS: the fast route against the literal chain bit for bit, the operator whose
-// columns are summed, the DF left behind, t and CV, the prompt, rejected fits and n = 0.
+// rows are summed, the DF left behind, t and CV, the prompt, rejected fits and n = 0.
 #include "derivatives/conflimits.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +61,10 @@ TEST(ConfLimitsTest, FastEqualsLiteralToTheLastBit) {
         for (double v : v_fast) EXPECT_TRUE(std::isfinite(v) && v > 0) << v;
       }
 
-      const StepOutcome fast = run_step(kFast, set.x, set.w, n, norder, fit.df, fit.cv, "2.05\n");
+      const StepOutcome fast =
+          run_step(kFast, set.x, set.w, set.counts, n, norder, fit.df, fit.cv, "2.05\n");
       const StepOutcome literal =
-          run_step(kLiteral, set.x, set.w, n, norder, fit.df, fit.cv, "2.05\n");
+          run_step(kLiteral, set.x, set.w, set.counts, n, norder, fit.df, fit.cv, "2.05\n");
       ASSERT_FALSE(fast.run_ended);
       ASSERT_FALSE(literal.run_ended);
       EXPECT_TRUE(same_bits(fast.hw, literal.hw));
@@ -111,59 +112,12 @@ TEST(ConfLimitsTest, FastEqualsLiteralWhenTheCoefficientsOverflow) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The operator whose columns are summed, built another way: one method-1 fit of each unit
-// vector at the SPAR that a single method-2 search reaches, then FITDERIV of each column.
+// The operator whose rows are summed, built another way (testing::dense_operator).
 
-struct DenseOperator {
-  std::vector<std::vector<double>> column;  // column[j][i] = operator(i, j)
-  double df = 0;
-};
-
-DenseOperator dense_operator(const PointSet& set, int norder, double target) {
-  const int n = set.n();
-  std::vector<double> e(n, 0.0), fitted(n), leverages(n), d(n);
-  std::vector<double> work(
-      std::max(smoother::smooth_work_size(n, norder), fitderiv_work_size(n, norder)));
-  DenseOperator op;
-  double spar = 0;
-  double gcv = 0;
-  double cv = 0;
-  int ier = 0;
-  op.df = target;
-  std::vector<smoother::wide> area(fitderiv_wide_size(n, norder, 1));
-  smoother::WideMark mark{};
-  smoother::SMOOTH(n, 1, norder, set.x, set.w, e, fitted, leverages, gcv, cv, op.df, spar,
-                   static_cast<double>(n), work, 2, 0, ier, area, mark);
-  EXPECT_EQ(ier, 0);
-  for (int j = 0; j < n; ++j) {
-    std::fill(e.begin(), e.end(), 0.0);
-    e[j] = 1;
-    double df = 0;
-    smoother::SMOOTH(n, 1, norder, set.x, set.w, e, fitted, leverages, gcv, cv, df, spar,
-                     static_cast<double>(n), work, 1, 0, ier, area, mark);
-    EXPECT_EQ(ier, 0);
-    if (norder > 2) {
-      FITDERIV(n, n, 1, norder, norder - 2, set.x, fitted, set.x, d, work, ier, area, mark);
-      EXPECT_EQ(ier, 0);
-      op.column.push_back(d);
-    } else {
-      op.column.push_back(fitted);
-    }
-  }
-  return op;
-}
-
-double column_sum_of_squares(const DenseOperator& op, int j) {
-  double s = 0;
-  for (double a : op.column[j]) s += a * a;
-  return s;
-}
-
-double row_sum_of_squares(const DenseOperator& op, int i) {
-  double s = 0;
-  for (const std::vector<double>& c : op.column) s += c[i] * c[i];
-  return s;
-}
+using testing::column_sum_of_squares;
+using testing::dense_operator;
+using testing::DenseOperator;
+using testing::weighted_row_sum;
 
 TEST(ConfLimitsTest, CurveWithUnitWeightsSumsAColumnThatIsAlsoARow) {
   const PointSet set = testing::unequal_spacing_with_ties(36);
@@ -175,35 +129,37 @@ TEST(ConfLimitsTest, CurveWithUnitWeightsSumsAColumnThatIsAlsoARow) {
   double df = target;
   column_variances(unit.x, df, unit.n(), 2, unit.w, v);
   for (int j = 0; j < unit.n(); ++j) {
-    EXPECT_NEAR(v[j], column_sum_of_squares(h, j), 1e-13 * v[j]) << j;
-    EXPECT_NEAR(v[j], row_sum_of_squares(h, j), 1e-12 * v[j]) << j;
+    // Summed down column j as it always was, to the last bit.
+    EXPECT_EQ(v[j], column_sum_of_squares(h, j)) << j;
+    EXPECT_NEAR(v[j], weighted_row_sum(h, unit.w, j), 1e-12 * v[j]) << j;
   }
 }
 
-// With weights, H is not symmetric; with a derivative, the operator is not even similar to a
-// symmetric one. Either way the sums are those of its columns and differ from its rows.
-TEST(ConfLimitsTest, SumsColumnsOfTheOperatorNotRows) {
-  const PointSet weighted = testing::unequal_spacing_with_ties(36);
-  PointSet unit = weighted;
+// With ties, H is not symmetric; with a derivative, the operator is not even similar to a
+// symmetric one. Either way the variance of estimate j is its row weighted by the variance
+// factors, which differs from the sum of squares of its column.
+TEST(ConfLimitsTest, SumsRowsOfTheOperatorWeightedByTheVarianceFactors) {
+  const PointSet tied = testing::unequal_spacing_with_ties(36);
+  PointSet unit = tied;
   std::fill(unit.w.begin(), unit.w.end(), 1.0);
   struct Case {
     const PointSet* set;
     int norder;
   };
-  for (const Case& c : {Case{&weighted, 2}, Case{&unit, 3}, Case{&weighted, 4}, Case{&unit, 7}}) {
+  for (const Case& c : {Case{&tied, 2}, Case{&unit, 3}, Case{&tied, 4}, Case{&unit, 7}}) {
     SCOPED_TRACE(c.set->name + ", NORDER " + std::to_string(c.norder));
     const double target = 11.0;
     const DenseOperator op = dense_operator(*c.set, c.norder, target);
     std::vector<double> v(c.set->n());
     double df = target;
     column_variances(c.set->x, df, c.set->n(), c.norder, c.set->w, v);
-    double largest_row_gap = 0;
+    double largest_column_gap = 0;
     for (int j = 0; j < c.set->n(); ++j) {
-      EXPECT_NEAR(v[j], column_sum_of_squares(op, j), 1e-12 * v[j]) << j;
-      largest_row_gap =
-          std::max(largest_row_gap, std::abs(v[j] - row_sum_of_squares(op, j)) / v[j]);
+      EXPECT_NEAR(v[j], weighted_row_sum(op, c.set->w, j), 1e-12 * v[j]) << j;
+      largest_column_gap =
+          std::max(largest_column_gap, std::abs(v[j] - column_sum_of_squares(op, j)) / v[j]);
     }
-    EXPECT_GT(largest_row_gap, 1e-3);
+    EXPECT_GT(largest_column_gap, 1e-3);
   }
 }
 
@@ -216,9 +172,11 @@ TEST(ConfLimitsTest, LeavesTheDfOfOneSearchAimedAtTheCurrentFit) {
     const CurrentFit fit = testing::gcv_fit(set, 2);
     const DenseOperator one_search = dense_operator(set, 2, fit.df);
     for (const testing::IntervalStep& step : {kFast, kLiteral}) {
-      const StepOutcome out = run_step(step, set.x, set.w, set.n(), 2, fit.df, fit.cv, "1\n");
+      const StepOutcome out =
+          run_step(step, set.x, set.w, set.counts, set.n(), 2, fit.df, fit.cv, "1\n");
       EXPECT_EQ(std::memcmp(&out.df, &one_search.df, sizeof(double)), 0);
-      EXPECT_NEAR(out.df, fit.df, 1e-3 * fit.df);
+      // Near the target, as the search's tolerance (on the scale of log SPAR) allows.
+      EXPECT_NEAR(out.df, fit.df, 2e-3 * fit.df);
     }
   }
 }
@@ -233,8 +191,10 @@ TEST(ConfLimitsTest, HalfWidthsScaleWithTAndTheSquareRootOfCv) {
   double df = fit.df;
   column_variances(set.x, df, set.n(), 3, set.w, v);
 
-  const StepOutcome plus = run_step(kFast, set.x, set.w, set.n(), 3, fit.df, fit.cv, "2\n");
-  const StepOutcome minus = run_step(kFast, set.x, set.w, set.n(), 3, fit.df, fit.cv, "-2\n");
+  const StepOutcome plus =
+      run_step(kFast, set.x, set.w, set.counts, set.n(), 3, fit.df, fit.cv, "2\n");
+  const StepOutcome minus =
+      run_step(kFast, set.x, set.w, set.counts, set.n(), 3, fit.df, fit.cv, "-2\n");
   for (int i = 0; i < set.n(); ++i) {
     EXPECT_GT(plus.hw[i], 0);
     EXPECT_NEAR(plus.hw[i] * plus.hw[i], 4 * v[i] * fit.cv, 1e-14 * 4 * v[i] * fit.cv);
@@ -254,7 +214,8 @@ TEST(ConfLimitsTest, ZeroTOrZeroCvGivesZeroHalfWidthsAfterPromptAndOneRead) {
   for (const Case& c : {Case{"0\n5\n", fit.cv}, Case{",\n5\n", fit.cv}, Case{"/\n5\n", fit.cv},
                         Case{"3\n5\n", 0.0}}) {
     SCOPED_TRACE(c.keyboard);
-    const StepOutcome out = run_step(kFast, set.x, set.w, set.n(), 2, fit.df, c.cv, c.keyboard);
+    const StepOutcome out =
+        run_step(kFast, set.x, set.w, set.counts, set.n(), 2, fit.df, c.cv, c.keyboard);
     ASSERT_FALSE(out.run_ended);
     for (double h : out.hw) EXPECT_EQ(h, 0.0);
     EXPECT_EQ(out.screen.rfind(" Give the t value with ", 0), 0u) << out.screen;
@@ -265,7 +226,8 @@ TEST(ConfLimitsTest, ZeroTOrZeroCvGivesZeroHalfWidthsAfterPromptAndOneRead) {
 TEST(ConfLimitsTest, NotANumberCvGivesNotANumberWithoutAReport) {
   const PointSet set = testing::equal_spacing_unit_weights(20);
   const CurrentFit fit = testing::gcv_fit(set, 2);
-  const StepOutcome out = run_step(kFast, set.x, set.w, set.n(), 2, fit.df, NAN, "1.5\n");
+  const StepOutcome out =
+      run_step(kFast, set.x, set.w, set.counts, set.n(), 2, fit.df, NAN, "1.5\n");
   ASSERT_FALSE(out.run_ended);
   for (double h : out.hw) EXPECT_TRUE(std::isnan(h));
 }
@@ -273,7 +235,8 @@ TEST(ConfLimitsTest, NotANumberCvGivesNotANumberWithoutAReport) {
 TEST(ConfLimitsTest, AnAnswerThatIsNoNumberEndsTheRun) {
   const PointSet set = testing::equal_spacing_unit_weights(20);
   const CurrentFit fit = testing::gcv_fit(set, 2);
-  const StepOutcome out = run_step(kFast, set.x, set.w, set.n(), 2, fit.df, fit.cv, "abc\n");
+  const StepOutcome out =
+      run_step(kFast, set.x, set.w, set.counts, set.n(), 2, fit.df, fit.cv, "abc\n");
   EXPECT_TRUE(out.run_ended);
   EXPECT_NE(out.screen.find("*ERR* IO-07"), std::string::npos) << out.screen;
 }
@@ -284,7 +247,7 @@ TEST(ConfLimitsTest, AnAnswerThatIsNoNumberEndsTheRun) {
 
 TEST(ConfLimitsTest, PromptShowsTheResidualDfRoundedHalvesAwayFromZero) {
   struct Case {
-    std::vector<double> w;
+    std::vector<double> counts;
     int norder;
     double df;
     const char* field;
@@ -299,14 +262,16 @@ TEST(ConfLimitsTest, PromptShowsTheResidualDfRoundedHalvesAwayFromZero) {
       {three, 2, 3.3, "  0.00"},                            // -0.3: no minus sign on zero
       {{1.7, 2.9, 0.6}, 2, 0.0, "  3.00"},                  // total cut after each addition
       {std::vector<double>(3, 400.0), 2, 200.4, "******"},  // 1000.00 needs 7 columns
+      // The observations themselves, not their variance factors: 1 / (1 / 93) < 93.
+      {{1, 93, 3}, 2, 0.0, " 97.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
-    const int n = static_cast<int>(c.w.size());
-    std::vector<double> x(n);
-    for (int i = 0; i < n; ++i) x[i] = i;
+    const int n = static_cast<int>(c.counts.size());
+    std::vector<double> x(n), w(n);
+    for (int i = 0; i < n; ++i) x[i] = i, w[i] = 1.0 / c.counts[i];
     for (const testing::IntervalStep& step : {kFast, kLiteral}) {
-      const StepOutcome out = run_step(step, x, c.w, n, c.norder, c.df, 1.0, "1\n");
+      const StepOutcome out = run_step(step, x, w, c.counts, n, c.norder, c.df, 1.0, "1\n");
       EXPECT_EQ(out.screen, prompt_line(c.field));
       EXPECT_EQ(out.df, c.df);
     }
@@ -319,7 +284,8 @@ TEST(ConfLimitsTest, RejectedInternalFitsGiveNotANumber) {
   for (int norder : {4, 11, 1}) {  // n = 2 NORDER + 1, then NORDER outside 2..10
     SCOPED_TRACE(norder);
     for (const testing::IntervalStep& step : {kFast, kLiteral}) {
-      const StepOutcome out = run_step(step, set.x, set.w, set.n(), norder, 5.0, 0.2, "0\n");
+      const StepOutcome out =
+          run_step(step, set.x, set.w, set.counts, set.n(), norder, 5.0, 0.2, "0\n");
       ASSERT_EQ(out.hw.size(), 9u);
       for (double h : out.hw) EXPECT_TRUE(std::isnan(h));
       EXPECT_EQ(out.df, 5.0);
@@ -330,7 +296,7 @@ TEST(ConfLimitsTest, RejectedInternalFitsGiveNotANumber) {
 TEST(ConfLimitsTest, NoPointsMakesNoFitButStillPromptsAndReads) {
   const std::vector<double> none;
   for (const testing::IntervalStep& step : {kFast, kLiteral}) {
-    const StepOutcome out = run_step(step, none, none, 0, 2, -2.5, 1.0, "1.5\n9\n");
+    const StepOutcome out = run_step(step, none, none, none, 0, 2, -2.5, 1.0, "1.5\n9\n");
     EXPECT_EQ(out.screen, prompt_line("  3.00"));
     EXPECT_EQ(out.df, -2.5);
     EXPECT_EQ(out.hw, std::vector<double>{testing::kUntouched});

@@ -13,15 +13,15 @@ namespace {
 constexpr double kSentinel = -777.0;
 
 struct Merged {
-  std::vector<double> xu, yu, wu;
+  std::vector<double> xu, yu, wu, ku;
   int nu;
 };
 
 // MERGETIES on the first m values, with outputs one element longer than m to catch overruns.
 Merged merge(const std::vector<double>& x, const std::vector<double>& y, int m) {
-  Merged r{std::vector<double>(m + 1, kSentinel), std::vector<double>(m + 1, kSentinel),
-           std::vector<double>(m + 1, kSentinel), -1};
-  MERGETIES(x, y, m, 1000, r.xu, r.yu, r.nu, r.wu);
+  const std::vector<double> fresh(m + 1, kSentinel);
+  Merged r{fresh, fresh, fresh, fresh, -1};
+  MERGETIES(x, y, m, 1000, r.xu, r.yu, r.nu, r.wu, r.ku);
   return r;
 }
 
@@ -40,7 +40,9 @@ TEST(SortMergeTest, WorkedExample) {
   EXPECT_EQ(r.nu, 3);
   EXPECT_EQ(r.xu, (std::vector<double>{1, 2, 3, 0, kSentinel}));
   EXPECT_EQ(r.yu, (std::vector<double>{11, 20, 30, 0, kSentinel}));
-  EXPECT_EQ(r.wu, (std::vector<double>{2, 1, 1, 0, kSentinel}));
+  EXPECT_EQ(r.ku, (std::vector<double>{2, 1, 1, 0, kSentinel}));
+  // The variance factor of a mean of k observations: 1 / k.
+  EXPECT_EQ(r.wu, (std::vector<double>{0.5, 1, 1, 0, kSentinel}));
 }
 
 // Ties come out in the heap's order, traced by hand: with two equal values the strict tests
@@ -115,12 +117,14 @@ TEST(SortMergeTest, FewerThanTwoObservations) {
   EXPECT_EQ(r.xu, (std::vector<double>{4.0, kSentinel}));
   EXPECT_EQ(r.yu, (std::vector<double>{9.0, kSentinel}));
   EXPECT_EQ(r.wu, (std::vector<double>{1.0, kSentinel}));
+  EXPECT_EQ(r.ku, (std::vector<double>{1.0, kSentinel}));
 
   r = merge(x, y, 0);
   EXPECT_EQ(r.nu, 0);
   EXPECT_EQ(r.xu, (std::vector<double>{kSentinel}));
   EXPECT_EQ(r.yu, (std::vector<double>{kSentinel}));
   EXPECT_EQ(r.wu, (std::vector<double>{kSentinel}));
+  EXPECT_EQ(r.ku, (std::vector<double>{kSentinel}));
 }
 
 TEST(SortMergeTest, AllDistinctKeepsEveryPoint) {
@@ -131,6 +135,7 @@ TEST(SortMergeTest, AllDistinctKeepsEveryPoint) {
   EXPECT_EQ(std::vector<double>(r.xu.begin(), r.xu.end() - 1), x);
   EXPECT_EQ(std::vector<double>(r.yu.begin(), r.yu.end() - 1), y);
   EXPECT_EQ(r.wu, (std::vector<double>{1, 1, 1, 1, 1, kSentinel}));
+  EXPECT_EQ(r.ku, (std::vector<double>{1, 1, 1, 1, 1, kSentinel}));
 }
 
 TEST(SortMergeTest, AllEqualBecomesOnePoint) {
@@ -140,7 +145,8 @@ TEST(SortMergeTest, AllEqualBecomesOnePoint) {
   EXPECT_EQ(r.nu, 1);
   EXPECT_EQ(r.xu, (std::vector<double>{2.5, 0, 0, 0, kSentinel}));
   EXPECT_EQ(r.yu, (std::vector<double>{4.0, 0, 0, 0, kSentinel}));
-  EXPECT_EQ(r.wu, (std::vector<double>{4.0, 0, 0, 0, kSentinel}));
+  EXPECT_EQ(r.wu, (std::vector<double>{0.25, 0, 0, 0, kSentinel}));
+  EXPECT_EQ(r.ku, (std::vector<double>{4.0, 0, 0, 0, kSentinel}));
 }
 
 TEST(SortMergeTest, RunSumIsTakenInArrayOrder) {

@@ -58,7 +58,7 @@ TEST(SelectUsable, LooksOnlyAtTheChosenColumnAndNeverAtX) {
   EXPECT_EQ(select_usable(2, -99, t, ux, uy), 0);  // column 2 is all missing
 }
 
-TEST(PreparePoints, MergesTiesIntoMeanAndCount) {
+TEST(PreparePoints, MergesTiesIntoMeanCountAndVarianceFactor) {
   DataTable& t = table_with({1, 2, 6, 10});
   t.x = {};
   t.x[0] = 5, t.x[1] = 2, t.x[2] = 5, t.x[3] = 5;  // three observations at X = 5
@@ -69,9 +69,11 @@ TEST(PreparePoints, MergesTiesIntoMeanAndCount) {
   EXPECT_EQ(points.x[0], 2);
   EXPECT_EQ(points.mean_y[0], 20);
   EXPECT_EQ(points.w[0], 1);
+  EXPECT_EQ(points.count[0], 1);
   EXPECT_EQ(points.x[1], 5);
   EXPECT_EQ(points.mean_y[1], (1 + 6 + 10) / 3.0);
-  EXPECT_EQ(points.w[1], 3);
+  EXPECT_EQ(points.w[1], 1 / 3.0);
+  EXPECT_EQ(points.count[1], 3);
 }
 
 TEST(PreparePoints, NoneOrOneUsableObservationIsSafe) {
@@ -84,6 +86,7 @@ TEST(PreparePoints, NoneOrOneUsableObservationIsSafe) {
   EXPECT_EQ(points.x[0], 2);
   EXPECT_EQ(points.mean_y[0], 8.5);
   EXPECT_EQ(points.w[0], 1);
+  EXPECT_EQ(points.count[0], 1);
 }
 
 }  // namespace

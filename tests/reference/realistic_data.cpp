@@ -72,11 +72,11 @@ PointSet realistic_data(std::uint64_t seed, int observations) {
   s.x.resize(x.size());
   s.y.resize(x.size());
   s.w.resize(x.size());
+  s.counts.resize(x.size());
   int merged = 0;
-  derivatives::MERGETIES(x, y, count, count, s.x, s.y, merged, s.w);
-  s.x.resize(static_cast<std::size_t>(merged));
-  s.y.resize(static_cast<std::size_t>(merged));
-  s.w.resize(static_cast<std::size_t>(merged));
+  derivatives::MERGETIES(x, y, count, count, s.x, s.y, merged, s.w, s.counts);
+  for (std::vector<double>* v : {&s.x, &s.y, &s.w, &s.counts})
+    v->resize(static_cast<std::size_t>(merged));
   s.label = std::string(kCurveNames[kind]) + ", seed " + std::to_string(seed) + ", " +
             std::to_string(merged) + " points";
   return s;

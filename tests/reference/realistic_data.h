@@ -12,15 +12,17 @@
 namespace flexfit::reference {
 
 struct PointSet {
-  std::vector<double> x, w, y;  // merged: x strictly ascending, w the counts, y the means
+  // merged: x strictly ascending, y the means, counts the observations behind each, w the
+  // variance factors of the means (1 / count)
+  std::vector<double> x, w, y, counts;
   std::string label;
   int n() const { return static_cast<int>(x.size()); }
 };
 
 // About `observations` observations of one of four curves (a sine, an exponential, a parabola,
 // a damped oscillation) with x uniform on [0, 10], noise of 2 % to 20 % of the curve's range,
-// some x repeated exactly (merged into weights up to 6) and some pairs of x closer than 1e-3
-// (down to 1e-4), then sorted and merged.
+// some x repeated exactly (merged into points of up to 6 observations) and some pairs of x closer
+// than 1e-3 (down to 1e-4), then sorted and merged.
 PointSet realistic_data(std::uint64_t seed, int observations);
 
 }  // namespace flexfit::reference

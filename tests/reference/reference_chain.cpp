@@ -86,8 +86,9 @@ std::vector<Real> column_variances(std::span<const double> x, std::span<const do
     std::vector<Real> estimate = fitted;
     if (norder > 2) estimate = derivative(x, fitted, norder, norder - 2, ier);
     if (ier != 0) return {};
+    // Column j of the operator A into every row: v[i] = sum over j of A(i, j)^2 w(j).
     for (std::size_t i = 0; i < x.size(); ++i)
-      v[static_cast<std::size_t>(j)] += estimate[i] * estimate[i];
+      v[i] += estimate[i] * estimate[i] * wr[static_cast<std::size_t>(j)];
   }
   return v;
 }

@@ -32,10 +32,12 @@ Fit smooth(std::span<const double> x, std::span<const double> w, std::span<const
 std::vector<Real> derivative(std::span<const double> x, std::span<const Real> values, int norder,
                              int nderiv, int& ier);
 
-// The sums V(j) of the interval step: the sum of squares of column j of the operator from the
+// The sums V(j) of the interval step: sum over i of A(j, i)^2 w(i), A the operator from the
 // responses to the estimates (the smoother matrix of the method-2 fit aimed at df, followed for
-// norder > 2 by the derivative of order norder - 2). df: in the target, out the DF reached.
-// Formed once from the search's SPAR, column by column; n^2 work at 214 bits.
+// norder > 2 by the derivative of order norder - 2), w the variance factors; for the symmetric
+// case (norder 2, every w = 1) the same numbers as the program's column sums. df: in the
+// target, out the DF reached. Formed once from the search's SPAR, column by column; n^2 work at
+// 214 bits.
 std::vector<Real> column_variances(std::span<const double> x, std::span<const double> w, int norder,
                                    double& df, int& ier);
 

@@ -174,9 +174,10 @@ inline Fit fit(const std::vector<double>& x, const std::vector<double>& w,
   Real rss = 0, cvs = 0;
   for (int i = 0; i < n; ++i) {
     f.df += f.leverages[i];
-    const Real r = (y[i] - f.fitted[i]) / w[i];
-    rss += r * r;
-    cvs += (r / (1 - f.leverages[i])) * (r / (1 - f.leverages[i]));
+    // Each squared residual over its variance factor.
+    const Real r = y[i] - f.fitted[i];
+    rss += r * r / w[i];
+    cvs += (r / (1 - f.leverages[i])) * (r / (1 - f.leverages[i])) / w[i];
   }
   f.gcv = rss / n / ((1 - f.df / n) * (1 - f.df / n));
   f.cv = cvs / n;

@@ -2,6 +2,9 @@
 
 That spline minimises sum w_i (y_i - g(x_i))^2 + lam * integral g''^2; with w_i = 1 / W(i)
 and lam = SPAR it is SMOOTH's fit, so the values at the abscissae must agree.
+A "set" gives W itself. A "ties" set gives the count k of observations merged into each
+point by the program's own merge instead: the mean of k observations must weigh k, so the fit
+must equal SciPy's with w_i = k, as the same spline fitted to every observation would be.
 Usage: scipy_check.py <path of scipy_fit_print>
 """
 import subprocess
@@ -21,15 +24,16 @@ def main():
     i = 0
     while i < len(lines):
         head = lines[i].split()
-        if head[0] != "set":
+        if head[0] not in ("set", "ties"):
             print("unexpected line:", lines[i])
             return 1
         n, spar = int(head[1]), float(head[2])
         rows = np.array([[float(v) for v in line.split()] for line in lines[i + 1:i + 1 + n]])
         x, w, y, fitted = rows.T
-        g = make_smoothing_spline(x, y, w=1.0 / w, lam=spar)(x)
+        weights = w if head[0] == "ties" else 1.0 / w
+        g = make_smoothing_spline(x, y, w=weights, lam=spar)(x)
         err = np.max(np.abs(g - fitted)) / np.max(np.abs(y))
-        print(f"n={n} SPAR={spar:g}: max |scipy - SMOOTH| / max|y| = {err:.3e}")
+        print(f"{head[0]} n={n} SPAR={spar:g}: max |scipy - SMOOTH| / max|y| = {err:.3e}")
         worst = max(worst, err)
         sets += 1
         i += 1 + n

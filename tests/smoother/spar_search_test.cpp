@@ -124,7 +124,7 @@ TEST(SparSearch, GcvAndCvSearchesLandAtAGridMinimum) {
 }
 
 // X times 10 scales SPAR by 10^(2m - 1) and leaves the fit; W times 10 divides SPAR by 10,
-// leaves the fitted values and divides both criteria by 100.
+// leaves the fitted values and divides both criteria by 10 (each squared residual over its W).
 TEST(SparSearch, SearchIsInvariantUnderScalingXAndW) {
   const Data d = noisy_data(50);
   for (int m : {2, 3, 5}) {
@@ -147,8 +147,8 @@ TEST(SparSearch, SearchIsInvariantUnderScalingXAndW) {
       EXPECT_NEAR(sw.df, base.df, 1e-9 * base.df);
       EXPECT_NEAR(sx.gcv, base.gcv, 1e-8 * base.gcv);
       EXPECT_NEAR(sx.cv, base.cv, 1e-8 * base.cv);
-      EXPECT_NEAR(sw.gcv * 100, base.gcv, 1e-8 * base.gcv);
-      EXPECT_NEAR(sw.cv * 100, base.cv, 1e-8 * base.cv);
+      EXPECT_NEAR(sw.gcv * 10, base.gcv, 1e-8 * base.gcv);
+      EXPECT_NEAR(sw.cv * 10, base.cv, 1e-8 * base.cv);
       for (int i = 0; i < d.n(); ++i) {
         EXPECT_NEAR(sx.fitted[i], base.fitted[i], 1e-9);
         EXPECT_NEAR(sw.fitted[i], base.fitted[i], 1e-9);
