@@ -521,19 +521,8 @@ class IntervalSearch:
 
 
 def BSPLVALUES(t, K, x, left):
-    b = vector(K)
-    dr, dl = vector(K), vector(K)
-    b[1] = 1.0
-    for j in range(1, K):
-        dr[j] = t[left + j] - x
-        dl[j] = x - t[left + 1 - j]
-        saved = 0.0
-        for i in range(1, j + 1):
-            term = b[i] / (dr[i] + dl[j + 1 - i])
-            b[i] = saved + dr[i] * term
-            saved = dl[j + 1 - i] * term
-        b[j + 1] = saved
-    return b
+    """The same recurrence as LOCALBASIS, on the knots around [t(left), t(left + 1)]."""
+    return LOCALBASIS([0.0] + t[left - K + 1:left + K + 1], K, x)
 
 
 def BANDFACTOR(W, nrow, nbandl, nbandu):

@@ -94,7 +94,8 @@ class CpuVariants : public ::testing::Test {
 };
 
 // The data set of the report: 44 records "X Y"; one Y, missing code -999, order 0, GCV, no
-// intervals. With glibc's functions its two results files differed from line 2 on.
+// intervals. When its fit was made in double, glibc's own functions made its two results files
+// differ from line 2 on.
 TEST_F(CpuVariants, TheReportedDataSetWithGcv) {
   const double records[][2] = {
       {0.041, 4.833440}, {0.206, 3.530951},  {0.44, 5.295539},   {0.71, 3.028100},
