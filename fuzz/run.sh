@@ -8,6 +8,7 @@ seconds="${1:-60}"
 jobs="${FUZZ_JOBS:-1}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+bash scripts/install-deps.sh libmpfr-dev  # the program's correctly rounded functions
 
 bash scripts/install-deps.sh clang libclang-rt-14-dev cmake ninja-build
 build="$root/build/fuzz"

@@ -3,7 +3,7 @@
 # missing) and prints the package's path as its last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh cmake ninja-build g++ dpkg-dev file
+bash scripts/install-deps.sh cmake ninja-build g++ libmpfr-dev dpkg-dev file
 arch="$(dpkg --print-architecture)"
 if [ "$arch" != amd64 ]; then
   echo "package.sh: the package is built for amd64 only, and this machine is $arch" >&2

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <span>
+#include <tuple>
 
 #include "smoother/wide_float.h"
 #include "textio/math_functions.h"
@@ -36,14 +37,32 @@ struct UnitGaussRule {
   std::array<T, 5> scale{};
 };
 
+// The cosine guess that starts Newton's steps for root i (from 1) of the m-point rule, in
+// double from the argument formed in T. It depends on T, m and i alone, so each is formed once
+// (at the first call, for every order at once): the correctly rounded cosine costs about a
+// microsecond, which every ROUGHBAND would otherwise pay for each root.
+template <class T>
+double gauss_start(int m, int i) {
+  constexpr int kRoots = static_cast<int>(std::tuple_size_v<decltype(UnitGaussRule<T>::z)>);
+  static const auto starts = [] {
+    std::array<std::array<double, kRoots>, 2 * kRoots + 1> table{};
+    for (int order = 1; order <= 2 * kRoots; ++order) {
+      const T mt = static_cast<T>(order);
+      for (int root = 1; root <= (order + 1) / 2; ++root)
+        table[order][root - 1] = textio::cosine(static_cast<double>(
+            T(3.1415926540000001) * (static_cast<T>(root) - T(0.25)) / (mt + T(0.5))));
+    }
+    return table;
+  }();
+  return starts[m][i - 1];
+}
+
 template <class T>
 void unit_gauss_rule(int m, UnitGaussRule<T>& rule) {
   const T mt = static_cast<T>(m);
   rule.m = m;
   for (int i = 1; i <= (m + 1) / 2; ++i) {
-    // The start, from the cosine guess in double.
-    T z = static_cast<T>(textio::cosine(static_cast<double>(
-        T(3.1415926540000001) * (static_cast<T>(i) - T(0.25)) / (mt + T(0.5)))));
+    T z = static_cast<T>(gauss_start<T>(m, i));
     T pp;
     T z_old;
     do {

@@ -2,6 +2,8 @@
 //
 // A domain error ends the run through REPORTERROR (it never returns to the caller).
 // Ordinary arithmetic is left alone: only these functions report errors.
+// Every result is the correctly rounded double (round to nearest), so every machine gives the
+// same bits.
 #pragma once
 
 namespace flexfit::textio {
@@ -18,9 +20,9 @@ double checked_exp(double x);
 // cos(x), x in radians; every x is accepted.
 double cosine(double x);
 
-// x^y. x > 0: x^y; x == 0: 0 when y > 0, EX-01 when y <= 0; x < 0: x^y when y is a whole
-// number, else EX-02. A result beyond the double range: KO-02. A NaN argument gives NaN
-// without a report.
+// x^y. x > 0: x^y (the square root for y = 0.5); x == 0 (either sign): +0 when y > 0, EX-01
+// when y <= 0; x < 0: x^y when y is a whole number, else EX-02. A result beyond the double
+// range: KO-02. A NaN argument gives NaN without a report.
 double checked_pow(double x, double y);
 
 // Nearest whole number, halves away from zero: floor(x + 0.5) for x >= 0, -floor(0.5 - x)

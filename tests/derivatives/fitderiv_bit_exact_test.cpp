@@ -13,7 +13,8 @@ namespace {
 
 // The expected values were produced by an independent line-by-line transcription of FITDERIV,
 // FINDINTERVAL, SPLVALUE, INTERPCOEF, BSPLVALUES, BANDFACTOR and BANDSOLVE in another language
-// (IEEE doubles, no fused operations), not by this code. They must match to the last bit: any
+// (IEEE doubles, no fused operations), not by this code; tests/bit_exact/bit_exact_values.py
+// reads this table and checks or prints every value. They must match to the last bit: any
 // change in the order of operations shows here even where the tolerance tests stay green.
 // Abscissae x(i) = x0 + h (i + (i^2 mod 5) / 8) and values 1 / (1 + x^2) + (5i mod 7) / 8, for
 // i = 0 .. n-1, are exact or correctly rounded in any IEEE language. Evaluation points: x(0),

@@ -72,10 +72,10 @@ RunResult run_flexfit(const WorkFolder& folder, const RunOptions& options) {
 
   // The build tree may be out of an unprivileged user's reach (a private checkout folder), so
   // such a run executes a copy of the program beside the folder.
-  std::string binary = FLEXFIT_BINARY;
+  std::string binary = options.program.empty() ? FLEXFIT_BINARY : options.program;
   if (options.unprivileged) {
     const fs::path copy = folder.path().string() + ".bin";
-    fs::copy_file(FLEXFIT_BINARY, copy, fs::copy_options::overwrite_existing);
+    fs::copy_file(binary, copy, fs::copy_options::overwrite_existing);
     fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
     binary = copy.string();
@@ -129,6 +129,13 @@ RunResult run_flexfit(const WorkFolder& folder, const RunOptions& options) {
       // A copy the unprivileged user cannot run (a noexec temporary folder) is no fault of the
       // program.
       if (::access(binary.c_str(), X_OK) != 0) ::_exit(kCouldNotDrop);
+    }
+    for (const std::string& entry : options.environment) {
+      const std::size_t equals = entry.find('=');
+      if (equals == std::string::npos ||
+          ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1) != 0) {
+        ::_exit(127);
+      }
     }
     std::vector<char*> argv{binary.data()};
     for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));

@@ -17,6 +17,10 @@ struct RunOptions {
   std::string screen_to{};
   long file_size_limit = -1;  // bytes (RLIMIT_FSIZE, as `ulimit -f`); -1: no limit
   bool unprivileged = false;  // run as user and group 65534 (nobody)
+  // NAME=VALUE entries set in the child's environment.
+  std::vector<std::string> environment{};
+  // Another program to run instead of flexfit.
+  std::string program{};
 };
 
 struct RunResult {

@@ -26,7 +26,8 @@ struct Case {
 
 // The expected values come from an independent, literal 1-based transcription of the
 // smoother's procedures (band matrices, banded LDL', fit, SPAR search), written apart from
-// SMOOTH and not from its output. They must match to the last bit: reordering one sum or one
+// SMOOTH and not from its output: tests/bit_exact/bit_exact_values.py reads this table and
+// checks or prints every value. They must match to the last bit: reordering one sum or one
 // product anywhere in the fit or the search changes them. Weights 1..3, unequal gaps except
 // where noted, a bump plus fixed pseudo-noise, all from +, -, *, / only.
 //

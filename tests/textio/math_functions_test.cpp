@@ -49,6 +49,21 @@ TEST(MathFunctionsTest, PowerDomains) {
   EXPECT_THROW(checked_pow(-2.0, 0.5), RunEnded);
   EXPECT_THROW(checked_pow(10.0, 400.0), RunEnded);
   EXPECT_TRUE(std::isnan(checked_pow(kNaN, 0.5)));
+  // x^0.5 is the square root but keeps the power function's rules: -0 gives +0 (the square
+  // root would give -0), an infinite result is reported, a negative base is refused.
+  EXPECT_EQ(checked_pow(-0.0, 0.5), 0.0);
+  EXPECT_FALSE(std::signbit(checked_pow(-0.0, 0.5)));
+  EXPECT_THROW(checked_pow(kInf, 0.5), RunEnded);
+  EXPECT_THROW(checked_pow(-kInf, 0.5), RunEnded);
+  EXPECT_THROW(checked_pow(-0x1p-1074, 0.5), RunEnded);
+  EXPECT_EQ(checked_pow(0x1p-1074, 0.5), 0x1p-537);
+}
+
+TEST(MathFunctionsTest, CosineTakesEveryArgument) {
+  EXPECT_EQ(cosine(0.0), 1.0);
+  EXPECT_EQ(cosine(-0.0), 1.0);
+  EXPECT_TRUE(std::isnan(cosine(kInf)));
+  EXPECT_TRUE(std::isnan(cosine(kNaN)));
 }
 
 TEST(MathFunctionsTest, WholeNumbers) {
