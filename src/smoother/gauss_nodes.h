@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "smoother/order_limits.h"
 #include "smoother/wide_float.h"
 #include "textio/math_functions.h"
 
@@ -32,8 +33,8 @@ inline wide gauss_newton_tolerance<wide>() {
 template <class T>
 struct UnitGaussRule {
   int m = 0;
-  std::array<T, 5> z{};
-  std::array<T, 5> scale{};
+  std::array<T, kMaxGaussRoots> z{};
+  std::array<T, kMaxGaussRoots> scale{};
 };
 
 template <class T>

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "smoother/divdiff.h"
+#include "smoother/order_limits.h"
 
 namespace flexfit::smoother {
 
@@ -41,7 +42,7 @@ void UNFOLD(int n, int m, std::span<const T> x, std::span<const T> w, std::span<
 // m + 1 values from j * (m + 1) on, DIVDIFF over x(j..j+m).
 template <class T>
 void tabulate_coefficients(int n, int m, std::span<const T> x, std::span<T> table) {
-  std::array<T, 121> scratch{};
+  std::array<T, kMaxDivdiffScratch> scratch{};
   const std::size_t k = static_cast<std::size_t>(m + 1);
   for (int j = 0; j < n - m; ++j) {
     const std::size_t at = static_cast<std::size_t>(j);
