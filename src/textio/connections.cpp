@@ -205,8 +205,11 @@ void PUTLINE(Unit destination, std::string_view chars) {
   Connection& c = *cp;
   ensure_open(destination, c);
   if (c.in.pos < c.in.len) {
-    // Bytes read ahead but not used: write where the reading stopped.
-    ::lseek(c.fd, -static_cast<off_t>(c.in.len - c.in.pos), SEEK_CUR);
+    // Bytes read ahead but not used: write where the reading stopped. A pipe or a terminal has
+    // no place to go back to; anywhere else a failed seek would put the record elsewhere.
+    if (::lseek(c.fd, -static_cast<off_t>(c.in.len - c.in.pos), SEEK_CUR) < 0 && errno != ESPIPE) {
+      report_system_failure(errno);
+    }
   }
   c.in = ReadBuffer{};
   int err = 0;
