@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <limits>
 
-#include "derivatives/conflimits_columns.h"
 #include "derivatives/conflimits_half_widths.h"
 #include "derivatives/conflimits_storage.h"
 #include "derivatives/conflimits_sums.h"
@@ -14,6 +13,7 @@
 #include "derivatives/interpcoef.h"
 #include "derivatives/splvalue.h"
 #include "smoother/band_ldl.h"
+#include "smoother/qty_unfold.h"
 #include "smoother/smooth.h"
 #include "smoother/smooth_fit.h"
 
@@ -61,9 +61,9 @@ void fit_unit_columns(int n, int m, std::span<const F> table, std::span<const F>
     std::copy(gamma.begin(), gamma.end(), fitted.begin());
   }
   const int last = j0 + count - 1;
-  qty_block<F>(n, m, table, gamma, j0, last);
-  ldlsolve_block<F>(n - m, m + 1, factor, gamma, std::max(0, j0 - m));
-  unfold_block<F>(n, m, table, w, gamma, fitted, static_cast<F>(spar));
+  smoother::qty_columns<kB, F>(n, m, table, gamma, j0, last);
+  smoother::ldlsolve_columns<kB, F>(n - m, m + 1, factor, gamma, std::max(0, j0 - m));
+  smoother::unfold_columns<kB, F>(n, m, table, w, gamma, fitted, static_cast<F>(spar));
   if constexpr (smoother::kResidualApart<F>) {
     for (int b = 0; b < count; ++b) {
       F& diagonal = fitted[sz((j0 + b) * kB + b)];
@@ -119,13 +119,14 @@ void sum_columns(std::span<const double> x, std::span<const double> w, int n, in
     fit_unit_columns<F>(n, m, c.table, c.factor, c.w, spar, j0, count, c.gamma, c.fitted);
     if (norder > 2) {
       std::copy(c.fitted.begin(), c.fitted.end(), c.coefficients.begin());
-      bandsolve_block<F>(band, 2 * k - 1, n, k - 1, k - 1, c.coefficients);
+      bandsolve_columns<kB, F>(band, 2 * k - 1, n, k - 1, k - 1, c.coefficients);
     }
     // Row i of the block's columns, each an estimate rounded to double.
     const auto row_values = [&](int i) {
       if (norder > 2) {
-        splvalue_block<F>(knots, c.coefficients, k, static_cast<F>(x[sz(i)]), intervals[sz(i)],
-                          k - 2, values);
+        const std::array<F, kB> estimates = splvalue_columns<kB, F>(
+            knots, c.coefficients, k, static_cast<F>(x[sz(i)]), intervals[sz(i)], k - 2);
+        for (int b = 0; b < kB; ++b) values[sz(b)] = static_cast<double>(estimates[sz(b)]);
       } else {
         for (int b = 0; b < kB; ++b) values[sz(b)] = static_cast<double>(c.fitted[sz(i * kB + b)]);
       }

@@ -5,12 +5,15 @@
 #include <array>
 #include <cstddef>
 
-#include "derivatives/conflimits_columns.h"
 #include "derivatives/fitderiv.h"
 #include "smoother/order_limits.h"
 #include "smoother/smooth.h"
 
 namespace flexfit::derivatives {
+
+// Unit columns the interval step takes through its chain together (smoother/column_block.h):
+// their independent chains interleaved let the processor overlap them.
+inline constexpr int kColumnBlock = 8;
 
 // Most merged points the interval step handles.
 inline constexpr int kConfLimitsCapacity = 1000;
@@ -65,7 +68,7 @@ struct ConfLimitsStorage {
 // band at the final SPAR, the divided-difference coefficients of Q (row j = the m + 1
 // coefficients over x(j..j+m)), the interpolation system of FITDERIV (coefficients, knots,
 // factored band, in FITDERIV's own layout) with the knot interval of every point, and the
-// blocks of columns in progress (see conflimits_columns.h); after a wide search, the same in wide.
+// blocks of columns in progress (smoother/column_block.h); after a wide search, the same in wide.
 struct ConfLimitsFastStorage {
   using Block = std::array<double, kConfLimitsCapacity * kColumnBlock>;
   using WideBlock = std::array<smoother::wide, kConfLimitsCapacity * kColumnBlock>;
