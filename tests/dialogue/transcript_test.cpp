@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,7 +150,11 @@ std::string keyboard_bytes(const fs::path& case_dir, const std::string& answer) 
   return bytes;
 }
 
-void run_case(const fs::path& case_dir, const std::string& answer) {
+void run_case(const fs::path& case_dir, const std::optional<std::string>& answer) {
+  // An answers file and the mark in stdin.txt go together: either alone is a broken case.
+  ASSERT_EQ(read_bytes(case_dir / "stdin.txt").find("@ANSWER@") != std::string::npos,
+            answer.has_value())
+      << "stdin.txt holds @ANSWER@ exactly when the case has an answers file";
   const fs::path root = fs::temp_directory_path() / "flexfit-transcript-XXXXXX";
   std::string root_name = root.string();
   ASSERT_NE(mkdtemp(root_name.data()), nullptr) << root_name;
@@ -167,7 +172,7 @@ void run_case(const fs::path& case_dir, const std::string& answer) {
     ASSERT_EQ(symlink(target.c_str(), (work / name).c_str()), 0) << line;
   }
   const fs::path keyboard = fs::path(root_name) / "stdin.txt";
-  std::ofstream(keyboard, std::ios::binary) << keyboard_bytes(case_dir, answer);
+  std::ofstream(keyboard, std::ios::binary) << keyboard_bytes(case_dir, answer.value_or(""));
 
   const RunResult r = run_flexfit(case_dir, keyboard, work, fs::path(root_name) / "screen.out",
                                   fs::path(root_name) / "errors.out");
@@ -198,19 +203,20 @@ void run_case(const fs::path& case_dir, const std::string& answer) {
 
 class TranscriptCase : public ::testing::Test {
  public:
-  TranscriptCase(fs::path case_dir, std::string answer, std::string refused_name)
+  TranscriptCase(fs::path case_dir, std::optional<std::string> answer, std::string refused_name)
       : case_dir_(std::move(case_dir)),
         answer_(std::move(answer)),
         refused_name_(std::move(refused_name)) {}
   void TestBody() override {
-    ASSERT_TRUE(refused_name_.empty()) << "case folder \"" << refused_name_
-                                       << "\": a name holds only ASCII letters, digits and '_'";
+    ASSERT_TRUE(refused_name_.empty()) << "\"" << refused_name_
+                                       << "\": a case folder or answer label may hold only ASCII "
+                                          "letters, digits and '_'";
     run_case(case_dir_, answer_);
   }
 
  private:
   fs::path case_dir_;
-  std::string answer_;
+  std::optional<std::string> answer_;
   std::string refused_name_;
 };
 
@@ -222,10 +228,14 @@ bool plain_name(const std::string& name) {
   });
 }
 
-void register_case(const fs::path& case_dir, const std::string& test_name,
-                   const std::string& answer) {
+// label: the answer's label, or empty for a case without an answers file.
+void register_case(const fs::path& case_dir, const std::string& label,
+                   const std::optional<std::string>& answer) {
   const std::string folder = case_dir.filename().string();
-  const std::string refused = plain_name(folder) ? std::string() : folder;
+  const std::string test_name = label.empty() ? folder : folder + "/" + label;
+  std::string refused;
+  if (!plain_name(folder)) refused = folder;
+  if (answer && !plain_name(label)) refused = label;
   ::testing::RegisterTest(
       "transcript", test_name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
       [=]() -> ::testing::Test* { return new TranscriptCase(case_dir, answer, refused); });
@@ -239,14 +249,13 @@ void register_cases() {
   }
   std::sort(dirs.begin(), dirs.end());
   for (const fs::path& dir : dirs) {
-    const std::string name = dir.filename().string();
     const std::vector<std::string> answers = read_lines(dir / "answers");
-    if (answers.empty()) register_case(dir, name, "");
+    if (answers.empty()) register_case(dir, "", std::nullopt);
     for (const std::string& line : answers) {
       std::istringstream fields(line);
       std::string label, answer;
       fields >> label >> answer;
-      register_case(dir, name + "/" + label, answer);
+      register_case(dir, label, answer);
     }
   }
 }
