@@ -14,7 +14,7 @@ if [ -z "$bin" ]; then
   bin="$root/build/release/src/dialogue/flexfit"
 fi
 bin="$(realpath "$bin")"
-work="$(mktemp -d /tmp/flexfit_peak_rss.XXXXXX)"
+work="$(mktemp -d -t flexfit_peak_rss.XXXXXX)"  # in $TMPDIR, or /tmp
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string path;
   if (from_file) {
     const char* root = std::getenv("FLEXFIT_FUZZ_TMP");  // set by fuzz/run.sh
-    path = std::string(root != nullptr ? root : "/tmp") + "/flexfit_fuzz_reader_" +
-           std::to_string(::getpid()) + ".txt";
+    path = (root != nullptr ? std::string(root) : std::filesystem::temp_directory_path().string()) +
+           "/flexfit_fuzz_reader_" + std::to_string(::getpid()) + ".txt";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) fail("cannot write the fuzz data file", 0);
     std::fwrite(src.data(), 1, src.size(), f);

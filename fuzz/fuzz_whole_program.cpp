@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -262,7 +263,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // fuzz/run.sh names a folder for the sandboxes and empties it afterwards, since a killed
   // fuzzing process leaves its sandbox behind.
   const char* root = std::getenv("FLEXFIT_FUZZ_TMP");
-  std::string dir = std::string(root != nullptr ? root : "/tmp") + "/flexfit_fuzz_program_XXXXXX";
+  std::string dir =
+      (root != nullptr ? std::string(root) : std::filesystem::temp_directory_path().string()) +
+      "/flexfit_fuzz_program_XXXXXX";
   if (::mkdtemp(dir.data()) == nullptr) fail("cannot make the sandbox", dir);
   g_sandbox = dir;
   std::atexit([] {

@@ -10,7 +10,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/install-deps.sh libmpfr-dev  # the program's correctly rounded functions
 
-bash scripts/install-deps.sh clang libclang-rt-14-dev cmake ninja-build
+bash scripts/install-deps.sh clang cmake ninja-build
+# libFuzzer and the sanitizers come with the runtime of the clang that is installed.
+bash scripts/install-deps.sh "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
 build="$root/build/fuzz"
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFLEXFIT_FUZZ=ON -DFLEXFIT_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null

@@ -4,13 +4,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh cmake ninja-build g++ libgtest-dev libbenchmark-dev libboost-dev libmpfr-dev \
-  python3 python3-scipy python3-gmpy2 time
+  python3 python3-numpy python3-scipy python3-gmpy2 time
 # The plot tests read SVG, PNG and PDF pictures and check the manual page; they need gnuplot.
 bash scripts/install-deps.sh libxml2-dev libpng-dev poppler-utils man-db mandoc
 bash scripts/install-gnuplot.sh
 sanitize="${FLEXFIT_SANITIZE:-OFF}"
 dir=build/test
 [ "$sanitize" = ON ] && dir=build/sanitize
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLEXFIT_SANITIZE="$sanitize" >/dev/null
+# Debian's Python, which has the modules installed above (another python3 may come first on PATH).
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLEXFIT_SANITIZE="$sanitize" \
+  -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
 cmake --build "$dir"
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <span>
 
+#include "smoother/column_block.h"
+
 namespace flexfit::derivatives {
 
 // Band storage: an nrow x nrow matrix A with nbandl sub- and nbandu super-diagonals lives in
@@ -49,27 +51,46 @@ void BANDFACTOR(std::span<T> w, int nroww, int nrow, int nbandl, int nbandu, int
   if (w[at(middle, nrow)] == 0) flag = 2;
 }
 
-// BANDSOLVE: solves A z = b with the factors left by BANDFACTOR; b holds the right side on
-// entry and z on return. nrow >= 1.
-template <class T>
-void BANDSOLVE(std::span<const T> w, int nroww, int nrow, int nbandl, int nbandu, std::span<T> b) {
-  const auto at = [nroww](int row, int col) { return band_position(row, col, nroww); };
+// BANDSOLVE for the B columns of `block` (nrow rows, smoother/column_block.h): each column
+// holds a right side on entry and its z on return, with the factors left by BANDFACTOR in w.
+template <int B, class T>
+void bandsolve_columns(std::span<const T> w, int nroww, int nrow, int nbandl, int nbandu,
+                       std::span<T> block) {
+  using smoother::BlockRow;
+  const auto at = [&](int row, int col) { return w[band_position(row, col, nroww)]; };
+  const auto row = [&](int i) { return smoother::block_row<B>(block, i - 1); };  // 1-based
+  // A copy of row i, so that writes to other rows cannot be taken for writes to it.
+  const auto copy_of_row = [&](int i) {
+    BlockRow<B, T> r;
+    std::copy_n(row(i), B, r.begin());
+    return r;
+  };
   const int middle = nbandu + 1;
-  const auto rhs = [&](int i) -> T& { return b[static_cast<std::size_t>(i - 1)]; };
   if (nrow != 1) {
     // Forward pass with the unit lower factor.
     for (int i = 1; i <= nrow - 1; ++i) {
       const int jmax = std::min(nbandl, nrow - i);
-      for (int j = 1; j <= jmax; ++j) rhs(i + j) = rhs(i + j) - rhs(i) * w[at(middle + j, i)];
+      const BlockRow<B, T> bi = copy_of_row(i);
+      for (int j = 1; j <= jmax; ++j)
+        smoother::subtract_scaled<B, T>(row(i + j), bi, at(middle + j, i));
     }
     // Backward pass with the upper factor.
     for (int i = nrow; i >= 2; --i) {
-      rhs(i) = rhs(i) / w[at(middle, i)];
+      smoother::divide<B, T>(row(i), at(middle, i));
+      const BlockRow<B, T> bi = copy_of_row(i);
       const int jmax = std::min(nbandu, i - 1);
-      for (int j = 1; j <= jmax; ++j) rhs(i - j) = rhs(i - j) - rhs(i) * w[at(middle - j, i)];
+      for (int j = 1; j <= jmax; ++j)
+        smoother::subtract_scaled<B, T>(row(i - j), bi, at(middle - j, i));
     }
   }
-  rhs(1) = rhs(1) / w[at(middle, 1)];
+  smoother::divide<B, T>(row(1), at(middle, 1));
+}
+
+// BANDSOLVE: solves A z = b with the factors left by BANDFACTOR; b holds the right side on
+// entry and z on return. nrow >= 1.
+template <class T>
+void BANDSOLVE(std::span<const T> w, int nroww, int nrow, int nbandl, int nbandu, std::span<T> b) {
+  bandsolve_columns<1, T>(w, nroww, nrow, nbandl, nbandu, b);
 }
 
 }  // namespace flexfit::derivatives

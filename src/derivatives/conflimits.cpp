@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <limits>
 
-#include "derivatives/conflimits_columns.h"
 #include "derivatives/conflimits_half_widths.h"
 #include "derivatives/conflimits_storage.h"
 #include "derivatives/conflimits_sums.h"
@@ -14,6 +13,7 @@
 #include "derivatives/interpcoef.h"
 #include "derivatives/splvalue.h"
 #include "smoother/band_ldl.h"
+#include "smoother/qty_unfold.h"
 #include "smoother/smooth.h"
 #include "smoother/smooth_fit.h"
 
@@ -39,19 +39,17 @@ void reject_all(std::span<double> v, int n) {
   std::fill(v.begin(), v.begin() + n, std::numeric_limits<double>::quiet_NaN());
 }
 
-// Every value finite: then a unit column keeps +0 in the rows before its point through QTY and
-// the forward solve, and those rows need no work.
-template <class F>
-bool all_finite(std::span<const F> values) {
-  return std::all_of(values.begin(), values.end(), [](F a) { return a - a == 0; });
-}
-
 // The smoother's part of the chain for the unit columns j0 .. j0 + count - 1, SMOOTHFIT's third
 // step at the final SPAR in F: QTY, LDLSOLVE, UNFOLD; the fitted columns are left in `fitted`.
+// The rows before a column's point keep +0 through QTY and the forward solve when the table and
+// the factor are finite, so they are skipped. Where either is not, skipping changes nothing
+// either: a non-finite pivot makes every later pivot NaN (through LDLFACTOR's t), a non-finite
+// coefficient a non-finite pivot, and the division by the last pivot then carries NaN through
+// the backward solve into every row of every column, on this route as on the literal one.
 template <class F>
 void fit_unit_columns(int n, int m, std::span<const F> table, std::span<const F> factor,
-                      std::span<const F> w, double spar, bool sparse, int j0, int count,
-                      std::span<F> gamma, std::span<F> fitted) {
+                      std::span<const F> w, double spar, int j0, int count, std::span<F> gamma,
+                      std::span<F> fitted) {
   constexpr int kB = kColumnBlock;
   // Columns past the last point stay zero: they cost a little and are never read.
   std::fill(gamma.begin(), gamma.end(), F(0));
@@ -63,9 +61,9 @@ void fit_unit_columns(int n, int m, std::span<const F> table, std::span<const F>
     std::copy(gamma.begin(), gamma.end(), fitted.begin());
   }
   const int last = j0 + count - 1;
-  qty_block<F>(n, m, table, gamma, sparse ? j0 : 0, sparse ? last : n - 1);
-  ldlsolve_block<F>(n - m, m + 1, factor, gamma, sparse ? std::max(0, j0 - m) : 0);
-  unfold_block<F>(n, m, table, w, gamma, fitted, static_cast<F>(spar));
+  smoother::qty_columns<kB, F>(n, m, table, gamma, j0, last);
+  smoother::ldlsolve_columns<kB, F>(n - m, m + 1, factor, gamma, std::max(0, j0 - m));
+  smoother::unfold_columns<kB, F>(n, m, table, w, gamma, fitted, static_cast<F>(spar));
   if constexpr (smoother::kResidualApart<F>) {
     for (int b = 0; b < count; ++b) {
       F& diagonal = fitted[sz((j0 + b) * kB + b)];
@@ -107,7 +105,7 @@ void prepare_interpolation(std::span<const double> x, int n, int k, std::span<co
 // row, or (own_column) into its own sum.
 template <class F>
 void sum_columns(std::span<const double> x, std::span<const double> w, int n, int norder,
-                 double spar, bool sparse, bool own_column, std::span<const int> intervals,
+                 double spar, bool own_column, std::span<const int> intervals,
                  const ColumnChain<F>& c, std::span<double> v) {
   constexpr int kB = kColumnBlock;
   const int m = norder;
@@ -118,16 +116,17 @@ void sum_columns(std::span<const double> x, std::span<const double> w, int n, in
   std::array<double, kB> values{};
   for (int j0 = 0; j0 < n; j0 += kB) {
     const int count = std::min(kB, n - j0);
-    fit_unit_columns<F>(n, m, c.table, c.factor, c.w, spar, sparse, j0, count, c.gamma, c.fitted);
+    fit_unit_columns<F>(n, m, c.table, c.factor, c.w, spar, j0, count, c.gamma, c.fitted);
     if (norder > 2) {
       std::copy(c.fitted.begin(), c.fitted.end(), c.coefficients.begin());
-      bandsolve_block<F>(band, 2 * k - 1, n, k - 1, k - 1, c.coefficients);
+      bandsolve_columns<kB, F>(band, 2 * k - 1, n, k - 1, k - 1, c.coefficients);
     }
     // Row i of the block's columns, each an estimate rounded to double.
     const auto row_values = [&](int i) {
       if (norder > 2) {
-        splvalue_block<F>(knots, c.coefficients, k, static_cast<F>(x[sz(i)]), intervals[sz(i)],
-                          k - 2, values);
+        const std::array<F, kB> estimates = splvalue_columns<kB, F>(
+            knots, c.coefficients, k, static_cast<F>(x[sz(i)]), intervals[sz(i)], k - 2);
+        for (int b = 0; b < kB; ++b) values[sz(b)] = static_cast<double>(estimates[sz(b)]);
       } else {
         for (int b = 0; b < kB; ++b) values[sz(b)] = static_cast<double>(c.fitted[sz(i * kB + b)]);
       }
@@ -237,9 +236,7 @@ void column_variances(std::span<const double> x, double& df, int n, int norder,
                                   block(fast.wide_coefficients)};
     if (norder > 2)
       prepare_interpolation<wide>(x, n, norder, unrounded, chain.interpolation, intervals);
-    sum_columns<wide>(x, w, n, norder, spar,
-                      all_finite<wide>(wide_table) && all_finite<wide>(wide_factor), own_column,
-                      intervals, chain, v);
+    sum_columns<wide>(x, w, n, norder, spar, own_column, intervals, chain, v);
   } else {
     const ColumnChain<double> chain{factor,
                                     table,
@@ -249,9 +246,7 @@ void column_variances(std::span<const double> x, double& df, int n, int norder,
                                     block(fast.fitted),
                                     block(fast.coefficients)};
     if (norder > 2) prepare_interpolation<double>(x, n, norder, s, chain.interpolation, intervals);
-    sum_columns<double>(x, w, n, norder, spar,
-                        all_finite<double>(table) && all_finite<double>(factor), own_column,
-                        intervals, chain, v);
+    sum_columns<double>(x, w, n, norder, spar, own_column, intervals, chain, v);
   }
 }
 

@@ -8,9 +8,10 @@ namespace flexfit::derivatives {
 void HEAPINDEX(int m, std::span<const double> x, std::span<int> ind) {
   if (m <= 0) return;
   // The heap positions are 1-based as in the procedure; the values stored are 0-based.
-  const auto IND = [&](int i) -> int& { return ind[static_cast<std::size_t>(i - 1)]; };
-  const auto X = [&](int v) { return x[static_cast<std::size_t>(v)]; };
-  for (int i = 1; i <= m; ++i) IND(i) = i - 1;
+  // heap(i): the observation at heap position i; x_of(v): the abscissa of observation v.
+  const auto heap = [&](int i) -> int& { return ind[static_cast<std::size_t>(i - 1)]; };
+  const auto x_of = [&](int v) { return x[static_cast<std::size_t>(v)]; };
+  for (int i = 1; i <= m; ++i) heap(i) = i - 1;
   if (m == 1) return;
 
   int l = m / 2 + 1;
@@ -20,15 +21,15 @@ void HEAPINDEX(int m, std::span<const double> x, std::span<int> ind) {
     double q = 0.0;
     if (l > 1) {  // building the heap, largest X on top
       --l;
-      it = IND(l);
-      q = X(it);
+      it = heap(l);
+      q = x_of(it);
     } else {  // moving the top to the end of the shrinking heap
-      it = IND(ir);
-      q = X(it);
-      IND(ir) = IND(1);
+      it = heap(ir);
+      q = x_of(it);
+      heap(ir) = heap(1);
       --ir;
       if (ir == 1) {
-        IND(1) = it;
+        heap(1) = it;
         return;
       }
     }
@@ -36,16 +37,16 @@ void HEAPINDEX(int m, std::span<const double> x, std::span<int> ind) {
     int i = l;
     int j = l + l;
     while (j <= ir) {
-      if (j < ir && X(IND(j)) < X(IND(j + 1))) ++j;
-      if (q < X(IND(j))) {
-        IND(i) = IND(j);
+      if (j < ir && x_of(heap(j)) < x_of(heap(j + 1))) ++j;
+      if (q < x_of(heap(j))) {
+        heap(i) = heap(j);
         i = j;
         j = j + j;
       } else {
         j = ir + 1;
       }
     }
-    IND(i) = it;
+    heap(i) = it;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "derivatives/bsplvalues.h"
 #include "derivatives/findinterval.h"
+#include "smoother/column_block.h"
 
 namespace flexfit::derivatives {
 
@@ -23,36 +24,35 @@ int splvalue_interval(std::span<const T> t, int n, int k, T x) {
   return std::clamp(left + 1, k, n);
 }
 
-// SPLVALUE: value at x of derivative jderiv (0 <= jderiv < k) of the spline of order k
-// (k <= 20) with knots t[0..n+k) and B-spline coefficients bcoef[0..n). Meant for knot
-// sequences whose last k knots are equal and for t[k-1] <= x <= t[n]; at t[n] it is the limit
-// from the left, on an interior knot the piece on the right of it. For x outside that range the
-// polynomial piece of the nearest end interval is extended, so no element outside the arrays
-// is read. Uses FINDINTERVAL (and its remembered index).
-template <class T>
-T SPLVALUE(std::span<const T> t, std::span<const T> bcoef, int n, int k, T x, int jderiv) {
-  const auto knot = [&](int i) { return t[static_cast<std::size_t>(i - 1)]; };  // 1-based
-
-  // Step 1.
-  const int i = splvalue_interval<T>(t, n, k, x);
+// SPLVALUE's steps 2 to 5 for the B columns of coefficients in `bcoef` (n rows,
+// smoother/column_block.h) on the knots t, at x in the interval i of splvalue_interval: the
+// value of derivative jderiv of each column's spline, in T. k <= kMaxSplineOrder.
+template <int B, class T>
+std::array<T, B> splvalue_columns(std::span<const T> t, std::span<const T> bcoef, int k, T x, int i,
+                                  int jderiv) {
+  const auto knot = [&](int idx) { return t[static_cast<std::size_t>(idx - 1)]; };  // 1-based
 
   // Step 2. a[q-1], dm[j-1], dp[j-1] hold a(q), dm(j), dp(j). Left uninitialised on purpose:
   // every element read is written first, and clearing them cost more than the evaluation.
-  std::array<T, kMaxSplineOrder> a;
+  std::array<smoother::BlockRow<B, T>, kMaxSplineOrder> a;
   std::array<T, kMaxSplineOrder> dm;
   std::array<T, kMaxSplineOrder> dp;
-  for (int j = 1; j <= k; ++j) a[j - 1] = bcoef[static_cast<std::size_t>(i - k + j - 1)];
+  for (int j = 1; j <= k; ++j) {
+    std::copy_n(smoother::block_row<B>(bcoef, i - k + j - 1), B, a[j - 1].begin());
+  }
   for (int j = 1; j <= k - 1; ++j) {
     dm[j - 1] = x - knot(i + 1 - j);
     dp[j - 1] = knot(i + j) - x;
   }
 
-  // Step 3: difference the coefficients jderiv times.
+  // Step 3: difference the coefficients jderiv times, each a(q) in place for q increasing.
   for (int j = 1; j <= jderiv; ++j) {
     const int r = k - j;
+    const T rr = static_cast<T>(r);
     for (int q = 1; q <= r; ++q) {
       const int l = r + 1 - q;
-      a[q - 1] = ((a[q] - a[q - 1]) / (dm[l - 1] + dp[q - 1])) * static_cast<T>(r);
+      const T den = dm[l - 1] + dp[q - 1];
+      for (int b = 0; b < B; ++b) a[q - 1][b] = ((a[q][b] - a[q - 1][b]) / den) * rr;
     }
   }
 
@@ -61,10 +61,26 @@ T SPLVALUE(std::span<const T> t, std::span<const T> bcoef, int n, int k, T x, in
     const int r = k - j;
     for (int q = 1; q <= r; ++q) {
       const int l = r + 1 - q;
-      a[q - 1] = (a[q] * dm[l - 1] + a[q - 1] * dp[q - 1]) / (dm[l - 1] + dp[q - 1]);
+      const T left = dm[l - 1];
+      const T right = dp[q - 1];
+      const T den = left + right;
+      for (int b = 0; b < B; ++b) a[q - 1][b] = (a[q][b] * left + a[q - 1][b] * right) / den;
     }
   }
   return a[0];
+}
+
+// SPLVALUE: value at x of derivative jderiv (0 <= jderiv < k) of the spline of order k
+// (k <= 20) with knots t[0..n+k) and B-spline coefficients bcoef[0..n). Meant for knot
+// sequences whose last k knots are equal and for t[k-1] <= x <= t[n]; at t[n] it is the limit
+// from the left, on an interior knot the piece on the right of it. For x outside that range the
+// polynomial piece of the nearest end interval is extended, so no element outside the arrays
+// is read. Uses FINDINTERVAL (and its remembered index).
+template <class T>
+T SPLVALUE(std::span<const T> t, std::span<const T> bcoef, int n, int k, T x, int jderiv) {
+  // Step 1.
+  const int i = splvalue_interval<T>(t, n, k, x);
+  return splvalue_columns<1, T>(t, bcoef, k, x, i, jderiv)[0];
 }
 
 }  // namespace flexfit::derivatives

@@ -7,6 +7,7 @@
 #include "dialogue/command_line.h"
 #include "dialogue/flexfit_main.h"
 #include "textio/run_end.h"
+#include "textio/write_signals.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   const d::CommandLine command = d::parse_command_line(argc, argv);
   switch (command.request) {
     case d::CommandLineRequest::run_dialogue:
+      flexfit::textio::ignore_write_signals();
       return d::flexfit_main();
     case d::CommandLineRequest::show_help:
       return print(d::help_text());

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstddef>
 
+#include "derivatives/conflimits_storage.h"
 #include "derivatives/fitderiv.h"
+#include "smoother/order_limits.h"
 #include "smoother/smooth.h"
 
 namespace flexfit::dialogue {
@@ -14,13 +16,16 @@ inline constexpr int kMaxRecords = 1000;
 inline constexpr int kMaxYVariables = 10;
 inline constexpr int kNameLength = 80;
 inline constexpr int kAnswerLength = 3;
-inline constexpr int kMaxNorderFit = 10;     // the smoother refuses anything above
 inline constexpr int kMaxNorderDerive = 18;  // derivative order 16 is the highest asked
+
+// The interval step keeps arrays of its own for the merged points.
+static_assert(kMaxRecords == derivatives::kConfLimitsCapacity,
+              "the interval step must hold as many points as the data table");
 
 // The work area shared by SMOOTH and FITDERIV: big enough for either at full capacity.
 constexpr int shared_work_size() {
   int size = 0;
-  for (int m = 2; m <= kMaxNorderFit; ++m) {
+  for (int m = 2; m <= smoother::kMaxNorder; ++m) {
     size = std::max(size, smoother::smooth_work_size(kMaxRecords, m));
   }
   for (int k = 2; k <= kMaxNorderDerive; ++k) {
@@ -30,10 +35,10 @@ constexpr int shared_work_size() {
 }
 
 // The wide area shared by SMOOTH and FITDERIV: big enough for the wide fit and the wide
-// derivative step that follows it, at full capacity (orders above kMaxNorderFit never fit).
+// derivative step that follows it, at full capacity (orders above smoother::kMaxNorder never fit).
 constexpr std::size_t shared_wide_size() {
   std::size_t size = 0;
-  for (int m = 2; m <= kMaxNorderFit; ++m) {
+  for (int m = 2; m <= smoother::kMaxNorder; ++m) {
     size = std::max(size, derivatives::fitderiv_wide_size(kMaxRecords, m, 1));
   }
   return size;

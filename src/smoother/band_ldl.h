@@ -5,6 +5,7 @@
 #include <span>
 
 #include "smoother/band_storage.h"
+#include "smoother/column_block.h"
 
 namespace flexfit::smoother {
 
@@ -46,6 +47,31 @@ void LDLFACTOR(int p, int ncols, std::span<T> a, int& code) {
   for (int k = 1; k <= std::min(b, p); ++k) t(k) = 0;
 }
 
+// The solve of LDLSOLVE for the B columns of `block` (p rows), with the factor left by a
+// successful LDLFACTOR in a (p rows, ncols columns) and without LDLSOLVE's checks. The forward
+// and diagonal passes start at row `first` (0-based): with rows 0..first-1 equal to +0 and a
+// finite factor they stay +0. first = 0 solves every row.
+template <int B, class T>
+void ldlsolve_columns(int p, int ncols, std::span<const T> a, std::span<T> block, int first) {
+  const int b = ncols - 1;
+  auto at = [&](int row, int col) { return band_at(a, p, row, col); };
+  auto row = [&](int i) { return block_row<B>(block, i - 1); };  // 1-based
+  // Forward with L.
+  for (int i = first + 1; i <= p; ++i) {
+    BlockRow<B, T> s{};
+    for (int k = std::max(1, i - b); k <= i - 1; ++k) add_scaled<B, T>(s, at(i, i - k + 1), row(k));
+    subtract<B, T>(row(i), s);
+  }
+  for (int i = first + 1; i <= p; ++i) divide<B, T>(row(i), at(i, 1));
+  // Backward with L'.
+  for (int i = p; i >= 1; --i) {
+    BlockRow<B, T> s{};
+    const int kmax = std::min(p, i + b);
+    for (int k = i + 1; k <= kmax; ++k) add_scaled<B, T>(s, at(k, k - i + 1), row(k));
+    subtract<B, T>(row(i), s);
+  }
+}
+
 // LDLSOLVE: overwrites the p x nrhs right-hand sides rhs (column after column, leading
 // dimension p) with M^-1 rhs, using the factor left by LDLFACTOR in a (p rows, ncols columns).
 // code, checked in this order, nothing solved on any of them: 1 p < 1; 2 ncols < 1;
@@ -74,25 +100,11 @@ void LDLSOLVE(int p, int ncols, int nrhs, std::span<const T> a, std::span<T> rhs
       return;
     }
   }
-  const int b = ncols - 1;
-  auto at = [&](int row, int col) { return band_at(a, p, row, col); };
   for (int r = 0; r < nrhs; ++r) {
-    std::span<T> v = rhs.subspan(static_cast<std::size_t>(r) * static_cast<std::size_t>(p),
-                                 static_cast<std::size_t>(p));
-    // Forward with L.
-    for (int i = 1; i <= p; ++i) {
-      T s = 0;
-      for (int k = std::max(1, i - b); k <= i - 1; ++k) s = s + at(i, i - k + 1) * v[k - 1];
-      v[i - 1] = v[i - 1] - s;
-    }
-    for (int i = 1; i <= p; ++i) v[i - 1] = v[i - 1] / at(i, 1);
-    // Backward with L'.
-    for (int i = p; i >= 1; --i) {
-      T s = 0;
-      const int kmax = std::min(p, i + b);
-      for (int k = i + 1; k <= kmax; ++k) s = s + at(k, k - i + 1) * v[k - 1];
-      v[i - 1] = v[i - 1] - s;
-    }
+    ldlsolve_columns<1, T>(p, ncols, a,
+                           rhs.subspan(static_cast<std::size_t>(r) * static_cast<std::size_t>(p),
+                                       static_cast<std::size_t>(p)),
+                           0);
   }
 }
 

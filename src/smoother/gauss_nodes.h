@@ -5,6 +5,7 @@
 #include <span>
 #include <tuple>
 
+#include "smoother/order_limits.h"
 #include "smoother/wide_float.h"
 #include "textio/math_functions.h"
 
@@ -33,8 +34,8 @@ inline wide gauss_newton_tolerance<wide>() {
 template <class T>
 struct UnitGaussRule {
   int m = 0;
-  std::array<T, 5> z{};
-  std::array<T, 5> scale{};
+  std::array<T, kMaxGaussRoots> z{};
+  std::array<T, kMaxGaussRoots> scale{};
 };
 
 // The cosine guess that starts Newton's steps for root i (from 1) of the m-point rule, in

@@ -7,6 +7,7 @@
 
 #include "smoother/gauss_nodes.h"
 #include "smoother/local_basis.h"
+#include "smoother/order_limits.h"
 
 namespace flexfit::smoother {
 
@@ -16,17 +17,17 @@ template <class T>
 void interval_gram_with_rule(int n, std::span<const T> x, int i, const UnitGaussRule<T>& unit,
                              std::span<T> block) {
   const int m = unit.m;
-  std::array<T, 10> nodes{};
-  std::array<T, 10> weights{};
+  std::array<T, kMaxNorder> nodes{};
+  std::array<T, kMaxNorder> weights{};
   scaled_gauss_rule<T>(unit, x[i - 1], x[i], nodes, weights);
   for (int k = 0; k < m * (m + 1) / 2; ++k) block[k] = 0;
   // t(m - l) and t(m + 1 + l), counted from 1.
-  std::array<T, 20> t{};
+  std::array<T, kMaxLocalKnots> t{};
   for (int l = 0; l <= m - 1; ++l) {
     t[m - l - 1] = x[std::max(i - l, 1) - 1];
     t[m + l] = x[std::min(i + 1 + l, n) - 1];
   }
-  std::array<T, 10> b{};
+  std::array<T, kMaxNorder> b{};
   for (int q = 0; q < m; ++q) {
     LOCALBASIS<T>(std::span<const T>(t.data(), 2 * m), m, nodes[q], b);
     int idx = 0;

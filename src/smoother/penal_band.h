@@ -7,6 +7,7 @@
 
 #include "smoother/band_storage.h"
 #include "smoother/divdiff.h"
+#include "smoother/order_limits.h"
 #include "smoother/work_area.h"
 
 namespace flexfit::smoother {
@@ -23,8 +24,8 @@ void PENALBAND(int n, int m, std::span<const T> x, std::span<const T> w, std::sp
   std::span<T> table = table_region(work, n, m);
   auto pen = [&](int row, int col) -> T& { return band_at(band, p, row, col); };
   auto dtab = [&](int row, int col) -> T& { return band_at(table, p, row, col); };
-  std::array<T, 121> scratch{};
-  std::array<T, 11> d{};
+  std::array<T, kMaxDivdiffScratch> scratch{};
+  std::array<T, kMaxDivdiffPoints> d{};
   if (equal_spacing) DIVDIFF<T>(m + 1, x.first(m + 1), d, scratch);
   for (int j = 1; j <= p; ++j) {
     if (!equal_spacing) DIVDIFF<T>(m + 1, x.subspan(j - 1, m + 1), d, scratch);

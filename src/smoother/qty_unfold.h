@@ -1,11 +1,14 @@
 // qty_unfold.h - QTY and UNFOLD: products with the difference matrix Q, column by column.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
 
+#include "smoother/column_block.h"
 #include "smoother/divdiff.h"
+#include "smoother/order_limits.h"
 
 namespace flexfit::smoother {
 
@@ -41,7 +44,7 @@ void UNFOLD(int n, int m, std::span<const T> x, std::span<const T> w, std::span<
 // m + 1 values from j * (m + 1) on, DIVDIFF over x(j..j+m).
 template <class T>
 void tabulate_coefficients(int n, int m, std::span<const T> x, std::span<T> table) {
-  std::array<T, 121> scratch{};
+  std::array<T, kMaxDivdiffScratch> scratch{};
   const std::size_t k = static_cast<std::size_t>(m + 1);
   for (int j = 0; j < n - m; ++j) {
     const std::size_t at = static_cast<std::size_t>(j);
@@ -66,31 +69,54 @@ void coefficients_from_table(int n, int m, std::span<const T> difference_table,
   }
 }
 
-// QTY with the coefficients of tabulate_coefficients: the same bits.
-template <class T>
-void qty_tabulated(int n, int m, std::span<const T> table, std::span<T> v) {
+// QTY with the coefficients of tabulate_coefficients, the same bits, for the B columns of
+// `block` (n rows): rows 0..p-1, p = n - m, become Q'v; rows p..n-1 are left as they are.
+// Only rows max(0, first - m) .. min(p - 1, last) are formed: with every input row outside
+// first..last equal to +0 and every coefficient finite, QTY gives +0 in the others, which they
+// already hold. first = 0, last = n - 1 forms every row.
+template <int B, class T>
+void qty_columns(int n, int m, std::span<const T> table, std::span<T> block, int first, int last) {
   const std::size_t k = static_cast<std::size_t>(m + 1);
-  for (int j = 1; j <= n - m; ++j) {
-    const T* d = table.data() + static_cast<std::size_t>(j - 1) * k;
-    T s = 0;
-    for (int c = 1; c <= m + 1; ++c) s = s + d[c - 1] * v[j + c - 2];
-    v[j - 1] = s;
+  const int jlo = std::max(0, first - m);
+  const int jhi = std::min(n - m - 1, last);
+  for (int j = jlo; j <= jhi; ++j) {
+    const T* d = table.data() + static_cast<std::size_t>(j) * k;
+    BlockRow<B, T> s{};
+    for (int c = 0; c <= m; ++c) add_scaled<B, T>(s, d[c], block_row<B>(block, j + c));
+    std::copy(s.begin(), s.end(), block_row<B>(block, j));
   }
 }
 
-// UNFOLD with the coefficients of tabulate_coefficients: the same bits.
+// UNFOLD with the coefficients of tabulate_coefficients, the same bits, for the B columns of
+// f (n rows) and gamma: f = f - spar * diag(w) * Q * gamma.
+template <int B, class T>
+void unfold_columns(int n, int m, std::span<const T> table, std::span<const T> w,
+                    std::span<const T> gamma, std::span<T> f, T spar) {
+  const std::size_t k = static_cast<std::size_t>(m + 1);
+  for (int j = 0; j < n - m; ++j) {
+    const T* g = block_row<B>(gamma, j);
+    BlockRow<B, T> t;
+    for (int b = 0; b < B; ++b) t[b] = spar * g[b];
+    const T* d = table.data() + static_cast<std::size_t>(j) * k;
+    for (int c = 0; c <= m; ++c) {
+      const int r = j + c;
+      const T dc = d[c];
+      const T wr = w[static_cast<std::size_t>(r)];
+      T* fr = block_row<B>(f, r);
+      for (int b = 0; b < B; ++b) fr[b] = fr[b] - t[b] * dc * wr;
+    }
+  }
+}
+
+// QTY and UNFOLD of one column with the coefficients of tabulate_coefficients.
+template <class T>
+void qty_tabulated(int n, int m, std::span<const T> table, std::span<T> v) {
+  qty_columns<1, T>(n, m, table, v, 0, n - 1);
+}
 template <class T>
 void unfold_tabulated(int n, int m, std::span<const T> table, std::span<const T> w,
                       std::span<const T> gamma, std::span<T> f, T spar) {
-  const std::size_t k = static_cast<std::size_t>(m + 1);
-  for (int j = 1; j <= n - m; ++j) {
-    const T t = spar * gamma[j - 1];
-    const T* d = table.data() + static_cast<std::size_t>(j - 1) * k;
-    for (int c = 1; c <= m + 1; ++c) {
-      const int r = j + c - 2;
-      f[r] = f[r] - t * d[c - 1] * w[r];
-    }
-  }
+  unfold_columns<1, T>(n, m, table, w, gamma, f, spar);
 }
 
 }  // namespace flexfit::smoother

@@ -6,6 +6,7 @@
 
 #include "smoother/band_storage.h"
 #include "smoother/interval_gram.h"
+#include "smoother/order_limits.h"
 #include "smoother/work_area.h"
 
 namespace flexfit::smoother {
@@ -28,7 +29,7 @@ void ROUGHBAND(int n, int p, int m, std::span<const T> x, std::span<T> work, boo
     }
     return;
   }
-  std::array<T, 55> block{};
+  std::array<T, kMaxIntervalBlock> block{};
   // The interval-free part of the Gauss rule, once: INTERVALGRAM would form it per interval.
   // Intervals 1..n-1 are all valid, so no block is refused.
   UnitGaussRule<T> unit;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "smoother/order_limits.h"
 #include "smoother/precision_rule.h"
 
 namespace flexfit::smoother {
@@ -17,11 +18,13 @@ std::size_t sz(int v) {
 // Validation, in this order. ier as SMOOTH describes.
 void validate(int n, int nvar, int m, std::span<const double> x, std::span<const double> w,
               double spar, int& ier) {
-  if (n <= 2 * m + 1) {
+  // In 64 bits: 2 * NORDER + 1 overflows an int for NORDER near INT_MAX, which the first test
+  // must still refuse with code 1.
+  if (static_cast<long long>(n) <= 2LL * m + 1) {
     ier = 1;
     return;
   }
-  if (m < 2 || m > 10) {
+  if (m < 2 || m > kMaxNorder) {
     ier = 2;
     return;
   }

@@ -9,6 +9,7 @@
 
 #include "smoother/band_ldl.h"
 #include "smoother/band_storage.h"
+#include "smoother/order_limits.h"
 #include "smoother/qty_unfold.h"
 #include "smoother/work_area.h"
 
@@ -92,7 +93,7 @@ void SMOOTHFIT(int n, int nvar, int m, std::span<const T> /*x*/, std::span<const
   for (int i = 1; i <= n; ++i) {
     const int jlo = std::max(0, i - p);
     const int jhi = std::min(m, i - 1);
-    std::array<T, 11> q{};
+    std::array<T, kMaxDivdiffPoints> q{};
     for (int j = jlo; j <= jhi; ++j) q[j] = q_of(i - j, j + 1);
     T s = 0;
     for (int j = jlo; j <= jhi; ++j) s = s + q[j] * q[j] * s_band(i - j, 1);

@@ -7,16 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "textio/connections_internal.h"
 #include "textio/file_names.h"
-#include "textio/in_process.h"
 #include "textio/line_cutting.h"
 #include "textio/run_end.h"
+#include "textio/system_io.h"
 
 namespace flexfit::textio {
 
@@ -25,7 +23,7 @@ namespace {
 constexpr int kBufferSize = 4096;
 constexpr int kNameCapacity = 4096;
 
-// Bytes read from a file descriptor (or the in-process keyboard) but not yet used.
+// Bytes read from a file descriptor but not yet used.
 struct ReadBuffer {
   std::array<char, kBufferSize> bytes{};
   int pos = 0;
@@ -48,13 +46,7 @@ constexpr int kUnitCount = 5;
 
 struct TextLayerState {
   std::array<Connection, kUnitCount> units;
-  // In-process keyboard and screen.
-  bool keyboard_from_bytes = false;
-  std::string keyboard_bytes;
-  std::size_t keyboard_pos = 0;
-  std::string* screen_sink = nullptr;
-  int writes_until_fault = 0;  // 0: no fault injected
-  bool ending = false;         // the run is ending: screen failures are ignored
+  bool ending = false;  // the run is ending: screen failures are ignored
 };
 
 TextLayerState& state() {
@@ -72,10 +64,10 @@ Connection* connection_of(Unit unit) {
   REPORTERROR("IO-09", std::strerror(err));
 }
 
+// Past a file-size limit the system would kill the process unless SIGXFSZ is ignored, as the
+// program entry does (ignore_write_signals): then the write fails and ends the run with the
+// IO-09 report like a full disk.
 void open_now(Connection& c) {
-  // Past a file-size limit the system would kill the process; ignoring the signal turns it
-  // into a failed write, which ends the run with the IO-09 report like a full disk.
-  std::signal(SIGXFSZ, SIG_IGN);
   int fd = ::open(c.name.data(), O_RDWR | O_CREAT, 0666);
   if (fd < 0) report_system_failure(errno);
   struct stat st {};
@@ -93,25 +85,16 @@ void ensure_open(Unit unit, Connection& c) {
 }
 
 bool is_console(Unit unit) {
-  return unit == kKeyboard && !state().keyboard_from_bytes && ::isatty(STDIN_FILENO) == 1;
+  return unit == kKeyboard && detail::is_terminal(STDIN_FILENO);
 }
 
 // Refills the buffer; returns false at the end of the input.
 bool refill(Unit unit, Connection& c) {
-  TextLayerState& s = state();
   c.in.pos = 0;
   c.in.len = 0;
-  if (unit == kKeyboard && s.keyboard_from_bytes) {
-    std::size_t left = s.keyboard_bytes.size() - s.keyboard_pos;
-    std::size_t n = std::min<std::size_t>(left, kBufferSize);
-    std::memcpy(c.in.bytes.data(), s.keyboard_bytes.data() + s.keyboard_pos, n);
-    s.keyboard_pos += n;
-    c.in.len = static_cast<int>(n);
-    return n > 0;
-  }
   int fd = unit == kKeyboard ? STDIN_FILENO : c.fd;
   for (;;) {
-    ssize_t n = ::read(fd, c.in.bytes.data(), kBufferSize);
+    const long n = detail::read_bytes(fd, c.in.bytes.data(), kBufferSize);
     if (n > 0) {
       c.in.len = static_cast<int>(n);
       return true;
@@ -141,27 +124,18 @@ bool end_of_file(Connection& c, Line& line) {
   return false;
 }
 
-// Writes all of `bytes` to `fd` (or the screen sink); false when the system wrote it only
-// in part. Counts writes for the fault injection.
-bool write_all(int fd, std::string_view bytes, bool to_screen, int& err) {
-  TextLayerState& s = state();
-  bool fault = s.writes_until_fault > 0 && --s.writes_until_fault == 0;
-  if (fault) bytes = bytes.substr(0, bytes.size() / 2);
-  if (to_screen && s.screen_sink != nullptr) {
-    s.screen_sink->append(bytes);
-  } else {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(fd, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        err = n < 0 ? errno : ENOSPC;
-        return false;
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+// Writes all of `bytes` to `fd`; false (with err) when the system wrote it only in part.
+bool write_all(int fd, std::string_view bytes, int& err) {
+  while (!bytes.empty()) {
+    const long n = detail::write_bytes(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      return false;
     }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (fault) err = ENOSPC;
-  return !fault;
+  return true;
 }
 
 [[noreturn]] void report_write_failure(int err) {
@@ -205,12 +179,15 @@ void PUTLINE(Unit destination, std::string_view chars) {
   Connection& c = *cp;
   ensure_open(destination, c);
   if (c.in.pos < c.in.len) {
-    // Bytes read ahead but not used: write where the reading stopped.
-    ::lseek(c.fd, -static_cast<off_t>(c.in.len - c.in.pos), SEEK_CUR);
+    // Bytes read ahead but not used: write where the reading stopped. A pipe or a terminal has
+    // no place to go back to; anywhere else a failed seek would put the record elsewhere.
+    if (::lseek(c.fd, -static_cast<off_t>(c.in.len - c.in.pos), SEEK_CUR) < 0 && errno != ESPIPE) {
+      report_system_failure(errno);
+    }
   }
   c.in = ReadBuffer{};
   int err = 0;
-  if (!write_all(c.fd, bytes, false, err)) report_write_failure(err);
+  if (!write_all(c.fd, bytes, err)) report_write_failure(err);
   if (c.regular) {
     off_t here = ::lseek(c.fd, 0, SEEK_CUR);
     if (here < 0 || ::ftruncate(c.fd, here) != 0) report_system_failure(errno);
@@ -251,13 +228,11 @@ void PAUSE(std::string_view text) {
 namespace detail {
 
 void write_screen(std::string_view chars) {
-  // A screen piped to a reader that has gone must end the run like a full one, through the
-  // report, rather than let SIGPIPE kill the process.
-  static const bool broken_pipe_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
-  (void)broken_pipe_ignored;
+  // A screen piped to a reader that has gone ends the run like a full one, through the report,
+  // once SIGPIPE is ignored (ignore_write_signals).
   std::fflush(stdout);  // anything the process printed by other means comes first
   int err = 0;
-  if (!write_all(STDOUT_FILENO, chars, true, err) && !state().ending) report_write_failure(err);
+  if (!write_all(STDOUT_FILENO, chars, err) && !state().ending) report_write_failure(err);
 }
 
 void begin_run_end() {
@@ -272,33 +247,16 @@ void close_all_connections() {
   s.ending = false;
 }
 
-}  // namespace detail
-
-void reset_text_layer() {
+void reset_connections() {
   TextLayerState& s = state();
   for (Connection& c : s.units) release(c);
-  s.keyboard_from_bytes = false;
-  s.keyboard_bytes.clear();
-  s.keyboard_pos = 0;
-  s.screen_sink = nullptr;
-  s.writes_until_fault = 0;
   s.ending = false;
 }
 
-void use_keyboard_bytes(std::string_view bytes) {
-  TextLayerState& s = state();
-  s.keyboard_from_bytes = true;
-  s.keyboard_bytes.assign(bytes);
-  s.keyboard_pos = 0;
-  s.units[kKeyboard] = Connection{};
+void forget_keyboard_input() {
+  state().units[kKeyboard] = Connection{};
 }
 
-void capture_screen(std::string* sink) {
-  state().screen_sink = sink;
-}
-
-void fail_nth_write(int n) {
-  state().writes_until_fault = std::max(n, 0);
-}
+}  // namespace detail
 
 }  // namespace flexfit::textio

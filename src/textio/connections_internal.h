@@ -1,4 +1,4 @@
-// connections_internal.h - what the end of the run needs from the connection layer.
+// connections_internal.h - what the end of the run and the test seam need from the connections.
 #pragma once
 
 #include <string_view>
@@ -15,5 +15,14 @@ void begin_run_end();
 
 // Closes every numbered connection (writes are unbuffered, so nothing is pending).
 void close_all_connections();
+
+// Closes every numbered connection and forgets every end-of-file flag and every byte read
+// ahead, the keyboard's included: the text layer as at the start of a run. For runs of the
+// program in-process (the test seam), one after another.
+void reset_connections();
+
+// Forgets the keyboard's bytes read ahead and its end-of-file flag (the test seam, when it
+// gives the keyboard new bytes).
+void forget_keyboard_input();
 
 }  // namespace flexfit::textio::detail

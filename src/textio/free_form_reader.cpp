@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -16,6 +17,9 @@ namespace {
 constexpr int kKeptDigits = 15;
 // Exponents are accumulated only up to here; beyond it every value is out of range anyway.
 constexpr long kExponentCeiling = 100000;
+// Repeat counts are accumulated only up to here (in 64 bits whatever long is): no line holds
+// more items.
+constexpr std::int64_t kRepeatCeiling = std::int64_t{1} << 40;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -166,7 +170,7 @@ class ListReader {
       skip_white();
       if (column_ >= line_.length) continue;
 
-      const long repeat = repeat_count();
+      const std::int64_t repeat = repeat_count();
       if (repeat > 0 && column_ >= line_.length) {
         skip_items(repeat);  // the line ends right after the count: null values
         continue;
@@ -209,14 +213,14 @@ class ListReader {
 
   // An optional sign, digits and directly an asterisk: the count, with the column moved past
   // the asterisk. Returns 0 (and consumes nothing) when the text is not a repeat count.
-  long repeat_count() {
+  std::int64_t repeat_count() {
     int col = column_;
     bool negative = false;
     if (at(col) == '+' || at(col) == '-') negative = at(col++) == '-';
     const int first_digit = col;
-    long count = 0;
+    std::int64_t count = 0;
     while (col < line_.length && is_digit(line_.chars[col])) {
-      count = std::min(count * 10 + (line_.chars[col] - '0'), 1L << 40);
+      count = std::min<std::int64_t>(count * 10 + (line_.chars[col] - '0'), kRepeatCeiling);
       ++col;
     }
     if (col == first_digit || at(col) != '*') return 0;
@@ -225,9 +229,9 @@ class ListReader {
     return count;
   }
 
-  void skip_items(long count) {
-    next_item_ +=
-        static_cast<std::size_t>(std::min<long>(count, static_cast<long>(count_ - next_item_)));
+  void skip_items(std::int64_t count) {
+    next_item_ += static_cast<std::size_t>(
+        std::min<std::int64_t>(count, static_cast<std::int64_t>(count_ - next_item_)));
   }
 
   std::string_view token() {
@@ -236,10 +240,10 @@ class ListReader {
     return std::string_view(line_.chars.data() + start, static_cast<std::size_t>(column_ - start));
   }
 
-  void store_number(long count) {
+  void store_number(std::int64_t count) {
     const std::string_view text = token();
     // Items of both kinds may follow under one repeat count: convert for each kind as needed.
-    for (long k = 0; k < count && next_item_ < count_; ++k, ++next_item_) {
+    for (std::int64_t k = 0; k < count && next_item_ < count_; ++k, ++next_item_) {
       if (items_.empty()) {
         reals_[next_item_] = double_value(text);
         continue;

@@ -94,19 +94,25 @@ TEST(ConfLimitsTest, FastEqualsLiteralOnALongerSet) {
 
 // Abscissae so close together that the divided differences overflow: the fits carry infinities
 // and NaNs, and the two routes must still agree in every bit, the DF left behind included.
+// Only double overflows here (binary128 has room to spare): on the forced double path the fast
+// route skips the rows before each point where the literal chain forms 0 times an infinite
+// coefficient, and the bits must agree all the same.
 TEST(ConfLimitsTest, FastEqualsLiteralWhenTheCoefficientsOverflow) {
   for (double scale : {1e-110, 1e-200}) {
     PointSet set = testing::unequal_spacing_with_ties(14);
     for (double& x : set.x) x *= scale;
     for (int norder = 2; norder <= 4; ++norder) {
-      SCOPED_TRACE(std::to_string(scale) + ", NORDER " + std::to_string(norder));
-      std::vector<double> v_fast(set.n()), v_literal(set.n());
-      double df_fast = 6.5;
-      double df_literal = 6.5;
-      column_variances(set.x, df_fast, set.n(), norder, set.w, v_fast);
-      column_variances_literal(set.x, df_literal, set.n(), norder, set.w, v_literal);
-      EXPECT_TRUE(same_bits(v_fast, v_literal));
-      EXPECT_EQ(std::memcmp(&df_fast, &df_literal, sizeof(double)), 0);
+      for (int force : {smoother::kChooseByRule, smoother::kForceDouble}) {
+        SCOPED_TRACE(std::to_string(scale) + ", NORDER " + std::to_string(norder) + ", force " +
+                     std::to_string(force));
+        std::vector<double> v_fast(set.n()), v_literal(set.n());
+        double df_fast = 6.5;
+        double df_literal = 6.5;
+        column_variances(set.x, df_fast, set.n(), norder, set.w, v_fast, force);
+        column_variances_literal(set.x, df_literal, set.n(), norder, set.w, v_literal, force);
+        EXPECT_TRUE(same_bits(v_fast, v_literal));
+        EXPECT_EQ(std::memcmp(&df_fast, &df_literal, sizeof(double)), 0);
+      }
     }
   }
 }

@@ -75,9 +75,9 @@ NameText field80(const std::string& name) {
 }
 
 TEST(NamesTheDataFile, RefusesEverySpellingOfTheSameFile) {
-  char tmpl[] = "/tmp/flexfit-names-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path dir = tmpl;
+  std::string folder = (fs::temp_directory_path() / "flexfit-names-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr) << folder;
+  const fs::path dir = folder;
   const std::string data = (dir / "data.txt").string();
   std::ofstream(data) << "1 2\n";
   std::ofstream(dir / "other.txt") << "1 2\n";

@@ -3,6 +3,9 @@
 //
 // A case is a folder holding:
 //   stdin.txt        the keyboard bytes;
+//   answers          optional: lines "LABEL ANSWER"; the case then runs once per line, as
+//                    CASE/LABEL, with @ANSWER@ in stdin.txt replaced by ANSWER (one case, several
+//                    answers that must give the same screen and files);
 //   files/           optional: files copied into the fresh working folder before the run;
 //   links            optional: lines "NAME TARGET", each a symbolic link NAME -> TARGET made there;
 //   env              optional: lines "NAME=VALUE" added to the environment; @DIR@ in a value
@@ -13,6 +16,11 @@
 // Standard error must stay empty.
 // After the run the working folder must hold exactly the files of files/ and expected/files/:
 // those in expected/files/ with the expected bytes, the others unchanged.
+//
+// Every case is a test named transcript.CASE (or transcript.CASE/LABEL), the folder's own name:
+// CTest learns the names from --gtest_list_tests, so no other list of them exists. A run that
+// selects no test fails, so a filter that matches nothing cannot pass for a case. A folder
+// name must stay within ASCII letters, digits and '_' (the name is also a gtest filter).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,10 +28,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,12 +107,12 @@ struct RunResult {
   std::string errors;
 };
 
-RunResult run_flexfit(const fs::path& case_dir, const fs::path& work, const fs::path& screen,
-                      const fs::path& errors) {
+RunResult run_flexfit(const fs::path& case_dir, const fs::path& keyboard, const fs::path& work,
+                      const fs::path& screen, const fs::path& errors) {
   std::vector<std::string> env_lines = read_lines(case_dir / "env");
   pid_t pid = fork();
   if (pid == 0) {
-    int in = open((case_dir / "stdin.txt").c_str(), O_RDONLY);
+    int in = open(keyboard.c_str(), O_RDONLY);
     int out = open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(work.c_str()) != 0) _exit(127);
@@ -130,25 +140,25 @@ RunResult run_flexfit(const fs::path& case_dir, const fs::path& work, const fs::
   return r;
 }
 
-std::vector<std::string> case_names() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(FLEXFIT_TRANSCRIPTS_DIR)) {
-    if (e.is_directory() && fs::exists(e.path() / "stdin.txt")) {
-      names.push_back(e.path().filename().string());
-    }
+// The keyboard bytes of a case, with its answer in place of @ANSWER@.
+std::string keyboard_bytes(const fs::path& case_dir, const std::string& answer) {
+  std::string bytes = read_bytes(case_dir / "stdin.txt");
+  const std::string mark = "@ANSWER@";
+  for (std::size_t at; (at = bytes.find(mark)) != std::string::npos;) {
+    bytes.replace(at, mark.size(), answer);
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  return bytes;
 }
 
-class Transcript : public testing::TestWithParam<std::string> {};
-
-TEST_P(Transcript, ScreenAndFilesMatch) {
-  const fs::path case_dir = fs::path(FLEXFIT_TRANSCRIPTS_DIR) / GetParam();
-  char tmpl[] = "/tmp/flexfit-transcript-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path root = tmpl;
-  const fs::path work = root / "work";
+void run_case(const fs::path& case_dir, const std::optional<std::string>& answer) {
+  // An answers file and the mark in stdin.txt go together: either alone is a broken case.
+  ASSERT_EQ(read_bytes(case_dir / "stdin.txt").find("@ANSWER@") != std::string::npos,
+            answer.has_value())
+      << "stdin.txt holds @ANSWER@ exactly when the case has an answers file";
+  const fs::path root = fs::temp_directory_path() / "flexfit-transcript-XXXXXX";
+  std::string root_name = root.string();
+  ASSERT_NE(mkdtemp(root_name.data()), nullptr) << root_name;
+  const fs::path work = fs::path(root_name) / "work";
   fs::create_directory(work);
 
   const auto given = files_in(case_dir / "files");
@@ -161,8 +171,11 @@ TEST_P(Transcript, ScreenAndFilesMatch) {
     fields >> name >> target;
     ASSERT_EQ(symlink(target.c_str(), (work / name).c_str()), 0) << line;
   }
+  const fs::path keyboard = fs::path(root_name) / "stdin.txt";
+  std::ofstream(keyboard, std::ios::binary) << keyboard_bytes(case_dir, answer.value_or(""));
 
-  const RunResult r = run_flexfit(case_dir, work, root / "screen.out", root / "errors.out");
+  const RunResult r = run_flexfit(case_dir, keyboard, work, fs::path(root_name) / "screen.out",
+                                  fs::path(root_name) / "errors.out");
   const fs::path status_file = case_dir / "expected" / "status";
   const int want_status = fs::exists(status_file) ? std::stoi(read_bytes(status_file)) : 0;
   EXPECT_EQ(r.status, want_status);
@@ -185,15 +198,78 @@ TEST_P(Transcript, ScreenAndFilesMatch) {
   for (const auto& [name, bytes] : expected) {
     EXPECT_TRUE(actual.count(name)) << "missing file " << name;
   }
-  if (!HasFailure()) fs::remove_all(root);
+  if (!::testing::Test::HasFailure()) fs::remove_all(root_name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Transcript, testing::ValuesIn(case_names()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string n = info.param;
-                           std::replace_if(
-                               n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
-                           return n;
-                         });
+class TranscriptCase : public ::testing::Test {
+ public:
+  TranscriptCase(fs::path case_dir, std::optional<std::string> answer, std::string refused_name)
+      : case_dir_(std::move(case_dir)),
+        answer_(std::move(answer)),
+        refused_name_(std::move(refused_name)) {}
+  void TestBody() override {
+    ASSERT_TRUE(refused_name_.empty()) << "\"" << refused_name_
+                                       << "\": a case folder or answer label may hold only ASCII "
+                                          "letters, digits and '_'";
+    run_case(case_dir_, answer_);
+  }
+
+ private:
+  fs::path case_dir_;
+  std::optional<std::string> answer_;
+  std::string refused_name_;
+};
+
+// Letters, digits and '_' of ASCII, whatever the locale; anything else could not be selected
+// by a gtest filter or could be mistaken for a filter's own syntax.
+bool plain_name(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+// label: the answer's label, or empty for a case without an answers file.
+void register_case(const fs::path& case_dir, const std::string& label,
+                   const std::optional<std::string>& answer) {
+  const std::string folder = case_dir.filename().string();
+  const std::string test_name = label.empty() ? folder : folder + "/" + label;
+  std::string refused;
+  if (!plain_name(folder)) refused = folder;
+  if (answer && !plain_name(label)) refused = label;
+  ::testing::RegisterTest(
+      "transcript", test_name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+      [=]() -> ::testing::Test* { return new TranscriptCase(case_dir, answer, refused); });
+}
+
+// One test per case folder, or per line of its answers file.
+void register_cases() {
+  std::vector<fs::path> dirs;
+  for (const auto& e : fs::directory_iterator(FLEXFIT_TRANSCRIPTS_DIR)) {
+    if (e.is_directory() && fs::exists(e.path() / "stdin.txt")) dirs.push_back(e.path());
+  }
+  std::sort(dirs.begin(), dirs.end());
+  for (const fs::path& dir : dirs) {
+    const std::vector<std::string> answers = read_lines(dir / "answers");
+    if (answers.empty()) register_case(dir, "", std::nullopt);
+    for (const std::string& line : answers) {
+      std::istringstream fields(line);
+      std::string label, answer;
+      fields >> label >> answer;
+      register_case(dir, label, answer);
+    }
+  }
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  register_cases();
+  const int status = RUN_ALL_TESTS();
+  if (GTEST_FLAG_GET(list_tests)) return status;
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+    std::fprintf(stderr, "no transcript case selected: the filter matches no case folder\n");
+    return 1;
+  }
+  return status;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reference_spline.h"
+#include "smoother/interval_gram.h"
 #include "smoother/smooth.h"
 
 namespace flexfit::smoother {
@@ -78,6 +79,42 @@ TEST(RoughBand, EqualSpacingShortcutAgreesWithTheGeneralPath) {
     for (int k = 0; k < size; ++k) EXPECT_NEAR(a[k], b[k], 1e-14) << "m=" << m << " k=" << k;
     EXPECT_EQ(a[size], -99.0);  // nothing written beyond the roughness band
   }
+}
+
+// With the equal-spacing indicator set, the block of interval m + 1 (whose local knots are all
+// data abscissae) serves every interval, bit for bit. The per-interval blocks differ in their
+// last bits from one interval to the next, so the wrong interval's block shows.
+TEST(RoughBand, EqualSpacingAddsTheBlockOfIntervalMPlusOneEverywhere) {
+  int other_blocks_differ = 0;
+  for (double h : {0.1, 0.7, 1.0 / 3.0}) {
+    for (double origin : {-3.0, 0.3, 1000.0}) {
+      for (int m = 3; m <= 10; ++m) {
+        const int n = 2 * m + 6;
+        const int p = n - m;
+        std::vector<double> x(n);
+        for (int i = 0; i < n; ++i) x[i] = origin + h * i;
+        std::vector<double> block(m * (m + 1) / 2), other(block.size());
+        int code = 0;
+        INTERVALGRAM<double>(n, x, m + 1, m, block, code);
+        INTERVALGRAM<double>(n, x, m, m, other, code);
+        if (block != other) ++other_blocks_differ;
+        std::vector<double> expect(static_cast<std::size_t>(p * m), 0.0);
+        for (int i = 1; i <= n - 1; ++i) {
+          int idx = 0;
+          for (int r = 1; r <= m; ++r) {
+            const int k = i - r + 1;
+            for (int e = 0; e <= m - r; ++e, ++idx) {
+              if (k - e >= 1 && k <= p) expect[e * p + k - 1] += block[idx];
+            }
+          }
+        }
+        const std::vector<double> work = rough(x, m, true);
+        EXPECT_TRUE(std::equal(expect.begin(), expect.end(), work.begin()))
+            << "h=" << h << " origin=" << origin << " m=" << m;
+      }
+    }
+  }
+  EXPECT_GT(other_blocks_differ, 0);  // the data can tell the intervals apart
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "smooth_fixture.h"
@@ -83,6 +85,25 @@ TEST(SmoothValidation, CodesComeInTheirOrderAndNothingIsWritten) {
       expect_untouched(r, c.spar, kUnset);
       for (double v : work) ASSERT_EQ(v, 0.0);  // no band was built
     }
+  }
+}
+
+// NORDER at the ends of the int range through the library entry: 2 * NORDER + 1 is formed
+// without overflow, so INT_MAX is refused by the first test (n <= 2 * NORDER + 1) and INT_MIN
+// by the second.
+TEST(SmoothValidation, NorderAtTheEndsOfTheIntRangeKeepsThePrecedenceOfTheCodes) {
+  const Data d = noisy_data(30);
+  for (const auto& [norder, code] : {std::pair{std::numeric_limits<int>::max(), 1},
+                                     std::pair{std::numeric_limits<int>::min(), 2}}) {
+    Result r;
+    r.fitted.assign(30, kUnset), r.leverages.assign(30, kUnset);
+    r.df = kUnset, r.spar = 1.0;
+    std::vector<double> work(1, 0.0);
+    std::vector<wide> area(1);
+    SMOOTH(30, 1, norder, d.x, d.w, d.y, r.fitted, r.leverages, r.gcv, r.cv, r.df, r.spar, 30, work,
+           1, 0, r.ier, area, r.mark);
+    EXPECT_EQ(r.ier, code) << norder;
+    expect_untouched(r, 1.0, kUnset);
   }
 }
 

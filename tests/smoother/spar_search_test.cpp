@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "smooth_fixture.h"
@@ -172,6 +174,37 @@ TEST(SparSearch, PositiveSparIsTheFirstTrialUnclamped) {
     EXPECT_EQ(s.df, 12.0);
     EXPECT_EQ(s.gcv, testing::kUnset);
     EXPECT_EQ(s.fitted[0], testing::kUnset);
+  }
+}
+
+// Responses at the top of the double range: on the double path Q'y overflows (inf - inf), and a
+// NaN response does the same on the path the rule chooses, so every trial's GCV and CV are NaN
+// (the DF of method 2 does not depend on the responses).
+// A NaN criterion counts as no larger than the best one: each trial becomes the best point and
+// the interval still shrinks, so the search ends where nan_criterion_trials.py (the minimiser's
+// steps written out apart from src/) ends, with the outputs of that last trial.
+TEST(SparSearch, NaNCriteriaMakeEveryTrialTheBestPointAndTheSearchStillEnds) {
+  constexpr double kLastTrial = 0.7505720356135928;  // python3 nan_criterion_trials.py
+  Data huge = noisy_data(30);
+  for (int i = 0; i < huge.n(); ++i) huge.y[i] = (i % 2 == 0 ? 1 : -1) * 1.7e308;
+  Data one_nan = noisy_data(30);
+  one_nan.y[11] = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    const Data& data;
+    int force;
+  } cases[] = {{"huge responses, double", huge, kForceDouble},
+               {"a NaN response, by the rule", one_nan, kChooseByRule}};
+  for (const Case& k : cases) {
+    for (int method : {3, 4}) {
+      SCOPED_TRACE(std::string(k.name) + ", method " + std::to_string(method));
+      Call c;
+      c.norder = 3, c.method = method, c.force = k.force;
+      const Result s = run(k.data, c);
+      ASSERT_EQ(s.ier, 0);
+      EXPECT_TRUE(std::isnan(s.gcv) && std::isnan(s.cv));
+      EXPECT_NEAR(t_of_spar(s.spar, scale_of(k.data, 3)), kLastTrial, 1e-12);
+    }
   }
 }
 

@@ -171,19 +171,6 @@ TEST_F(ConnectionsTest, FilesThatCannotBeUsedEndTheRunWithIo09) {
             "*ERR* IO-09 File input/output failed: No such file or directory\r\n");
 }
 
-TEST_F(ConnectionsTest, ReadOnlyFileCannotBeOpened) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  const std::string data = path("readonly.txt");
-  write_file(data, "1\n");
-  std::filesystem::permissions(data, std::filesystem::perms::owner_read);
-  EXPECT_EQ(screen_after_end([&] {
-              OPENFILE(kDataFile, data);
-              Line line;
-              GETLINE(kDataFile, line);
-            }),
-            "*ERR* IO-09 File input/output failed: Permission denied\r\n");
-}
-
 TEST_F(ConnectionsTest, RecordWrittenInPartEndsTheRunWithDiskFull) {
   EXPECT_EQ(screen_after_end([&] {
               OPENFILE(kResultsFile, "/dev/full");

@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+// The test seam of the text layer (tests/support/textio/text_layer_seam.cpp): a program that
+// links it reads and writes through it in place of the system calls of system_io.cpp.
 namespace flexfit::textio {
 
 // Closes every numbered connection (writing nothing more), clears every end-of-file flag and
 // pending line state, and puts the keyboard and the screen back on standard input and output.
-// Call before each in-process run.
+// Sets the signal dispositions the program entry sets. Call before each in-process run.
 void reset_text_layer();
 
 // From now on the keyboard reads a copy of `bytes`, by the rules of a redirected file.
