@@ -327,47 +327,30 @@ GOLDEN = 0.38199999928474432
 SEARCH_TOLERANCE = 0.0010000000474974513
 
 
-def SPARSEARCH(n, m, x, w, y, df, spar, method, R, P, diff, out, tol):
-    """Returns (spar, ier) of the last trial; out holds the last fit that succeeded."""
-    p = n - m
-    target = df
-    rs = ps = 0.0
-    for i in range(1, p + 1):
-        rs = rs + R[i][1]
-    for i in range(1, p + 1):
-        ps = ps + P[i][1]
-    scale = rs / ps
+def MINIMISE(t0, trial, tol):
+    """The search's minimiser on t in [SEARCH_LOW, SEARCH_HIGH] from t0. trial(t) fits at t and
+    returns (criterion, stop): the search ends at once when stop is true. Returns (t of the last
+    trial, stopped)."""
     eps = 1.0
     while True:
         eps = eps / 2
         if not 1.0 + eps > 1.0:
             break
     sqrt_eps = sqrt(eps)
-
-    def criterion():
-        if method == 2:
-            return (target - out.df) * (target - out.df)
-        return out.gcv if method == 3 else out.cv
-
-    def trial(t):
-        s = scale * exp(SPAR_RATE * (6 * t - 2))
-        return s, SMOOTHFIT(n, m, x, w, y, s, R, P, diff, out)
-
     a, b = SEARCH_LOW, SEARCH_HIGH
-    t0 = 0.75 if spar <= 0 else (log(spar / scale) / SPAR_RATE + 2.0) / 6.0
     xb = wb = vb = t0
     e = d = 0.0
-    spar, ier = trial(xb)
-    if ier != 0:
-        return spar, ier
-    fx = criterion()
+    last = xb
+    fx, stop = trial(xb)
+    if stop:
+        return xb, True
     fv = fw = fx
     while True:
         xm = 0.5 * (a + b)
         tol1 = sqrt_eps * abs(xb) + tol / 3
         tol2 = 2 * tol1
         if abs(xb - xm) <= tol2 - 0.5 * (b - a):
-            return spar, 0
+            return last, False
         golden = True
         if abs(e) > tol1:
             r1 = (xb - wb) * (fx - fv)
@@ -392,10 +375,10 @@ def SPARSEARCH(n, m, x, w, y, df, spar, method, R, P, diff, out, tol):
             u = xb + d
         else:
             u = xb + tol1 if d >= 0 else xb - tol1
-        spar, ier = trial(u)
-        if ier != 0:
-            return spar, ier
-        fu = criterion()
+        last = u
+        fu, stop = trial(u)
+        if stop:
+            return u, True
         if not fu > fx:
             if u >= xb:
                 a = xb
@@ -414,6 +397,33 @@ def SPARSEARCH(n, m, x, w, y, df, spar, method, R, P, diff, out, tol):
                 wb, fw = u, fu
             elif fu <= fv or vb == xb or vb == wb:
                 vb, fv = u, fu
+
+
+def SPARSEARCH(n, m, x, w, y, df, spar, method, R, P, diff, out, tol):
+    """Returns (spar, ier) of the last trial; out holds the last fit that succeeded."""
+    p = n - m
+    target = df
+    rs = ps = 0.0
+    for i in range(1, p + 1):
+        rs = rs + R[i][1]
+    for i in range(1, p + 1):
+        ps = ps + P[i][1]
+    scale = rs / ps
+    last = {}
+
+    def trial(t):
+        s = scale * exp(SPAR_RATE * (6 * t - 2))
+        ier = SMOOTHFIT(n, m, x, w, y, s, R, P, diff, out)
+        last["spar"], last["ier"] = s, ier
+        if ier != 0:
+            return None, True
+        if method == 2:
+            return (target - out.df) * (target - out.df), False
+        return (out.gcv if method == 3 else out.cv), False
+
+    t0 = 0.75 if spar <= 0 else (log(spar / scale) / SPAR_RATE + 2.0) / 6.0
+    MINIMISE(t0, trial, tol)
+    return last["spar"], last["ier"]
 
 
 def SMOOTH(n, m, x, w, y, df, spar, method):
