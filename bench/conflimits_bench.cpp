@@ -45,15 +45,21 @@ Analysis make_analysis(int n, int norder) {
 
 // The whole step as the user meets it: the prompt goes to a buffer and the t answer comes from
 // the in-process keyboard; the fits dominate the time.
+// The analysis of the benchmark's arguments (NORDER, n); false, with the benchmark skipped, when
+// its current fit failed.
+bool analysis_for(benchmark::State& state, int& norder, int& n, Analysis& a) {
+  norder = static_cast<int>(state.range(0));
+  n = static_cast<int>(state.range(1));
+  a = make_analysis(n, norder);
+  if (a.ier != 0) state.SkipWithError("the current fit failed");
+  return a.ier == 0;
+}
+
 template <auto Step>
 void run(benchmark::State& state) {
-  const int norder = static_cast<int>(state.range(0));
-  const int n = static_cast<int>(state.range(1));
-  const Analysis a = make_analysis(n, norder);
-  if (a.ier != 0) {
-    state.SkipWithError("the current fit failed");
-    return;
-  }
+  int norder = 0, n = 0;
+  Analysis a;
+  if (!analysis_for(state, norder, n, a)) return;
   std::vector<double> hw(n);
   std::string screen;
   for (auto _ : state) {
@@ -77,13 +83,9 @@ void BM_ConfLimits(benchmark::State& state) {
 
 // The column sums alone (no prompt), every column on the given path.
 void run_columns(benchmark::State& state, int force) {
-  const int norder = static_cast<int>(state.range(0));
-  const int n = static_cast<int>(state.range(1));
-  const Analysis a = make_analysis(n, norder);
-  if (a.ier != 0) {
-    state.SkipWithError("the current fit failed");
-    return;
-  }
+  int norder = 0, n = 0;
+  Analysis a;
+  if (!analysis_for(state, norder, n, a)) return;
   std::vector<double> v(n);
   for (auto _ : state) {
     double df = a.df;
