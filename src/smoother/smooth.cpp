@@ -91,7 +91,7 @@ void coefficient_table(int n, int m, std::span<const T> x, std::span<T> work, bo
   }
 }
 
-// The whole call again in wide, from the saved entry values; the results rounded to double.
+// The whole call in wide, from the saved entry values; the results rounded to double.
 // R comes from the double roughness band (its rounding is harmless); Q, the penalty band and
 // everything after them are formed in wide from the double abscissae and weights.
 void smooth_wide(int n, int nvar, int m, std::span<const double> x, std::span<const double> w,
