@@ -49,6 +49,35 @@ FitOf<R> smooth_at(std::span<const double> x, std::span<const double> w, std::sp
 }
 
 template <class R>
+FitOf<R> search_at(std::span<const double> x, std::span<const double> w, std::span<const double> y,
+                   int norder, int method, double spar, double df, smoother::SearchEnd* end) {
+  const int n = static_cast<int>(x.size());
+  const std::vector<R> xr = widened<R>(x), wr = widened<R>(w), yr = widened<R>(y);
+  std::vector<R> work = built_work<R>(x, xr, wr, norder);
+  FitOf<R> f;
+  f.fitted.assign(x.size(), R(0));
+  f.leverages.assign(x.size(), R(0));
+  const R target = df;
+  const double scale = smoother::spar_scale<R>(n, norder, work);
+  const auto fit = [&](double t) {
+    f.spar = smoother::spar_of_search_variable(t, scale);
+    f.ier = 0;  // a failure past the first range is absorbed: the next fit starts afresh
+    smoother::SMOOTHFIT<R>(n, 1, norder, xr, wr, yr, f.fitted, f.leverages, f.gcv, f.cv, f.df,
+                           R(f.spar), work, f.ier);
+    const R criterion = method == 2   ? (target - f.df) * (target - f.df)
+                        : method == 3 ? f.gcv
+                                      : f.cv;
+    return smoother::SearchTrial{f.ier == 0, static_cast<double>(criterion),
+                                 static_cast<double>(f.df)};
+  };
+  const double t0 = spar <= 0 ? 0.75 : smoother::search_variable_of(spar, scale);
+  const smoother::SearchEnd e = smoother::extended_search(method, static_cast<double>(df), norder,
+                                                          t0, smoother::kSearchTolerance, fit);
+  if (end != nullptr) *end = e;
+  return f;
+}
+
+template <class R>
 std::vector<R> derivative_at(std::span<const double> x, std::span<const R> values, int norder,
                              int nderiv, int& ier) {
   const int n = static_cast<int>(x.size());
@@ -61,6 +90,9 @@ std::vector<R> derivative_at(std::span<const double> x, std::span<const R> value
 #define FLEXFIT_REFERENCE_AT(R)                                                                   \
   template FitOf<R> smooth_at<R>(std::span<const double>, std::span<const double>,                \
                                  std::span<const double>, int, int, double, double);              \
+  template FitOf<R> search_at<R>(std::span<const double>, std::span<const double>,                \
+                                 std::span<const double>, int, int, double, double,               \
+                                 smoother::SearchEnd*);                                           \
   template std::vector<R> derivative_at<R>(std::span<const double>, std::span<const R>, int, int, \
                                            int&);
 FLEXFIT_REFERENCE_AT(Real)
