@@ -47,7 +47,8 @@ void PUTLINE(Unit destination, std::string_view chars);
 
 // Connects numbered connection `connection` (kDataFile or kResultsFile) to a file.
 // The name is `name_field` with leading and trailing blanks removed; if the environment holds a
-// variable whose name equals it without regard to case, the variable's value is the name.
+// variable FLEXFIT_<name>, compared without regard to case, the variable's value is the name (a
+// variable named like the file without the prefix changes nothing).
 // Nothing is opened yet: the first GETLINE or PUTLINE opens the file for reading and writing,
 // at its start and not emptied, and creates it empty when missing. A connection already in use
 // is released first. A name the system cannot take ends the run with IO-09.

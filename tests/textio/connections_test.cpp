@@ -91,13 +91,29 @@ TEST_F(ConnectionsTest, OpenTrimsBlanksAndCreatesAMissingFileAtFirstRead) {
   EXPECT_EQ(std::filesystem::file_size(name), 0u);
 }
 
-TEST_F(ConnectionsTest, EnvironmentVariableNamedLikeTheFileRedirectsIt) {
+TEST_F(ConnectionsTest, OnlyFlexfitPrefixedVariableRedirectsTheName) {
+  const std::string typed = path("data.txt");
   const std::string real = path("run7.dat");
+  write_file(typed, "as typed\n");
   write_file(real, "from the variable\n");
-  ::setenv("FlexFit_Test_DATA.TXT", real.c_str(), 1);
-  OPENFILE(kDataFile, " flexfit_test_data.txt ");
-  EXPECT_EQ(all_lines(kDataFile), std::vector<std::string>{"from the variable"});
-  ::unsetenv("FlexFit_Test_DATA.TXT");
+  struct Case {
+    std::string variable;  // set to `real` for the case
+    std::string name_field;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"FlexFit_Test_DATA.TXT", " test_data.txt ", {"from the variable"}},
+      {"FLEXFIT_" + typed, typed, {"from the variable"}},
+      // Named like the file itself, without the prefix: the file as typed.
+      {typed, typed, {"as typed"}},
+      {"FLEXFIT" + typed, typed, {"as typed"}},
+  };
+  for (const Case& c : cases) {
+    ::setenv(c.variable.c_str(), real.c_str(), 1);
+    OPENFILE(kDataFile, c.name_field);
+    EXPECT_EQ(all_lines(kDataFile), c.lines) << c.variable;
+    CLOSEFILE(kDataFile);
+    ::unsetenv(c.variable.c_str());
+  }
 }
 
 TEST_F(ConnectionsTest, ExactlyNamedVariableWinsOverOneDifferingInCase) {
@@ -106,10 +122,12 @@ TEST_F(ConnectionsTest, ExactlyNamedVariableWinsOverOneDifferingInCase) {
   write_file(exact, "exact\n");
   write_file(other, "other\n");
   ::setenv("FLEXFIT_TEST_X", other.c_str(), 1);
-  ::setenv("flexfit_test_x", exact.c_str(), 1);
-  OPENFILE(kDataFile, "flexfit_test_x");
+  ::setenv("FLEXFIT_test_x", exact.c_str(), 1);
+  ::setenv("flexfit_test_x", other.c_str(), 1);
+  OPENFILE(kDataFile, "test_x");
   EXPECT_EQ(all_lines(kDataFile), std::vector<std::string>{"exact"});
   ::unsetenv("FLEXFIT_TEST_X");
+  ::unsetenv("FLEXFIT_test_x");
   ::unsetenv("flexfit_test_x");
 }
 
