@@ -81,14 +81,43 @@ TEST_F(ConnectionsTest, HugeLineIsReadInBoundedMemory) {
   EXPECT_EQ(all_lines(kDataFile), (std::vector<std::string>{std::string(256, '7'), "next"}));
 }
 
-TEST_F(ConnectionsTest, OpenTrimsBlanksAndCreatesAMissingFileAtFirstRead) {
-  const std::string name = path("new data.txt");
+TEST_F(ConnectionsTest, OpenTrimsBlanksAndOpensAtTheFirstRead) {
+  const std::string name = path("my data.txt");
+  write_file(name, "1 2\n");
   OPENFILE(kDataFile, "   " + name + "      ");
-  EXPECT_FALSE(std::filesystem::exists(name));  // nothing opened before the first transfer
-  Line line;
-  EXPECT_FALSE(GETLINE(kDataFile, line));
-  EXPECT_TRUE(std::filesystem::exists(name));
-  EXPECT_EQ(std::filesystem::file_size(name), 0u);
+  std::filesystem::remove(name);  // nothing opened before the first transfer
+  EXPECT_EQ(screen_after_end([&] {
+              Line line;
+              GETLINE(kDataFile, line);
+            }),
+            "*ERR* IO-09 File input/output failed: No such file or directory\r\n");
+  reset_text_layer();
+  capture_screen(&screen_);
+  write_file(name, "1 2\n");
+  OPENFILE(kDataFile, "   " + name + "      ");
+  EXPECT_EQ(all_lines(kDataFile), std::vector<std::string>{"1 2"});
+}
+
+TEST_F(ConnectionsTest, DataFileIsOnlyReadAndAMissingOneIsNotCreated) {
+  const std::string missing = path("new.dat");
+  EXPECT_EQ(screen_after_end([&] {
+              OPENFILE(kDataFile, missing);
+              Line line;
+              GETLINE(kDataFile, line);
+            }),
+            "*ERR* IO-09 File input/output failed: No such file or directory\r\n");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  // Opened for reading alone, the data connection cannot write.
+  reset_text_layer();
+  capture_screen(&screen_);
+  const std::string data = path("data.txt");
+  write_file(data, "1 2\n");
+  EXPECT_EQ(screen_after_end([&] {
+              OPENFILE(kDataFile, data);
+              PUTLINE(kDataFile, "overwritten");
+            }),
+            "*ERR* IO-09 File input/output failed: Bad file descriptor\r\n");
+  EXPECT_EQ(file_bytes(data), "1 2\n");
 }
 
 TEST_F(ConnectionsTest, OnlyFlexfitPrefixedVariableRedirectsTheName) {
