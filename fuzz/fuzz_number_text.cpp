@@ -118,8 +118,8 @@ std::string expected_field(double v, int w, int d) {
 }
 
 // The screen's field of DF, SPAR and CV: the 15.4 field, or where that shows no significant
-// digit of a finite nonzero value, [-]d.dddD+ee in all 15 columns (three exponent digits from
-// 10^100 on).
+// digit of a finite nonzero value, [-]d.dddD+ee in all 15 columns (three exponent digits beyond
+// 10^99 or below 10^-99).
 std::string expected_screen_field(double v) {
   const std::string fixed = expected_field(v, 15, 4);
   if (!std::isfinite(v) || v == 0.0 || has_nonzero_digit(fixed)) return fixed;

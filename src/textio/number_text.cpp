@@ -83,8 +83,9 @@ int non_finite_text(double value, char* out) {
 }
 
 // Exponent text of a finite nonzero `value` in at most `width` characters: [-]d.dddD+ee with
-// as many significant digits as fit, up to 16, the exponent in two digits or, from 10^100 on,
-// three. Returns the length, or 0 when not even one significant digit fits.
+// as many significant digits as fit, up to 16, the exponent in two digits, or three when it
+// needs them (beyond 10^99 or below 10^-99). Returns the length, or 0 when not even one significant
+// digit fits.
 int exponent_text(double value, int width, char* out) {
   const bool minus = std::signbit(value);
   const double a = std::fabs(value);
