@@ -6,6 +6,7 @@
 #include "smoother/penal_band.h"
 #include "smoother/qty_unfold.h"
 #include "smoother/rough_band.h"
+#include "smoother/search_fault.h"
 #include "smoother/smooth_fit.h"
 #include "smoother/spar_search.h"
 #include "smoother/wide_area.h"

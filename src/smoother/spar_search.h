@@ -4,10 +4,11 @@
 #include <cmath>
 #include <span>
 
+#include "math/domain_functions.h"
 #include "smoother/band_storage.h"
+#include "smoother/search_fault.h"
 #include "smoother/smooth_fit.h"
 #include "smoother/work_area.h"
-#include "textio/math_functions.h"
 
 namespace flexfit::smoother {
 
@@ -32,12 +33,13 @@ double spar_scale(int n, int m, std::span<const F> work) {
   return static_cast<double>(rough_trace / pen_trace);
 }
 
-// The map from the search variable t to SPAR, and back (as the search's start computes it).
-inline double spar_of_search_variable(double t, double scale) {
-  return scale * textio::checked_exp(kSparRate * (6 * t - 2));
+// The map from the search variable t to SPAR, and back (as the search's start computes it); a
+// domain failure of the exponential or the logarithm is left in fault.
+inline double spar_of_search_variable(double t, double scale, math::Fault& fault) {
+  return scale * math::checked_exp(kSparRate * (6 * t - 2), fault);
 }
-inline double search_variable_of(double spar, double scale) {
-  return (textio::checked_log(spar / scale) / kSparRate + 2.0) / 6.0;
+inline double search_variable_of(double spar, double scale, math::Fault& fault) {
+  return (math::checked_log(spar / scale, fault) / kSparRate + 2.0) / 6.0;
 }
 
 // SPARSEARCH: for method 2 (criterion (target df - df)^2, target = df on entry), 3 (gcv) or
@@ -47,7 +49,9 @@ inline double search_variable_of(double spar, double scale) {
 // and fits with SMOOTHFIT. The bands of work must be built.
 // On return fitted, leverages, gcv, cv, df and spar are those of the last trial fitted.
 // ier: the -i of a failing fit, which ends the search at once; spar then holds that trial's
-// value and the other outputs the last successful trial's (or their entry values).
+// value and the other outputs the last successful trial's (or their entry values). A domain
+// failure of the map t <-> SPAR ends it the same way with search_fault_code (search_fault.h),
+// spar then being the SPAR of no fit.
 //
 // The fits are done in F; the minimiser is double whatever F is: t, the tolerances, its
 // epsilon, r and the map t -> SPAR, with each criterion rounded to double before it is
@@ -65,7 +69,8 @@ void SPARSEARCH(int n, int nvar, int norder, std::span<const F> x, std::span<con
   do {
     eps = eps / 2;
   } while (1.0 + eps > 1.0);
-  const double sqrt_eps = textio::checked_sqrt(eps);
+  math::Fault fault = math::Fault::none;
+  const double sqrt_eps = math::checked_sqrt(eps, fault);  // eps > 0: never fails
 
   auto criterion = [&]() -> double {
     if (method == 2) return static_cast<double>((target - df) * (target - df));
@@ -74,7 +79,11 @@ void SPARSEARCH(int n, int nvar, int norder, std::span<const F> x, std::span<con
   };
   // One trial: store its SPAR, fit; false when the fit failed.
   auto trial = [&](double t) {
-    spar = spar_of_search_variable(t, scale);
+    spar = spar_of_search_variable(t, scale, fault);
+    if (fault != math::Fault::none) {  // also a failure of the start's logarithm
+      ier = search_fault_code(fault);
+      return false;
+    }
     SMOOTHFIT<F>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, static_cast<F>(spar), work,
                  ier);
     return ier == 0;
@@ -84,7 +93,7 @@ void SPARSEARCH(int n, int nvar, int norder, std::span<const F> x, std::span<con
   double a = kSearchLow;
   double b = kSearchHigh;
   const double c = kGolden;
-  double xb = spar <= 0 ? 0.75 : search_variable_of(spar, scale);
+  double xb = spar <= 0 ? 0.75 : search_variable_of(spar, scale, fault);
   double wb = xb;
   double vb = xb;
   double d = 0;

@@ -211,6 +211,37 @@ TEST(Smooth, NumericallySingularSystemIsReportedAsMinusRow) {
   EXPECT_NEAR(lev_sum, r.df, 1e-9 * r.df);
 }
 
+// Abscissae 1e100 apart leave the penalty band at 0 beside the roughness band, so the SPAR
+// scale of the search is infinite: a positive starting SPAR then has the logarithm of 0 as its
+// search variable, and an infinite one an infinite exponent. Either ends the search with the
+// fault's code instead of ending the program.
+TEST(Smooth, DomainFailuresOfTheSearchComeBackAsCodes) {
+  Data far;
+  for (int i = 0; i < 12; ++i) {
+    far.x.push_back(i * 1e100), far.w.push_back(1.0), far.y.push_back((i * 7) % 5 + 1);
+  }
+  const double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    int norder, method;
+    double start;
+    math::Fault fault;
+  } cases[] = {
+      {3, 3, 1.0, math::Fault::log_of_zero},
+      {4, 2, 1.0, math::Fault::log_of_zero},
+      {2, 3, kInf, math::Fault::beyond_range},
+  };
+  for (const Case& c : cases) {
+    Call call;
+    call.norder = c.norder, call.method = c.method, call.spar = c.start, call.df = 5.0;
+    const Result r = run(far, call);
+    EXPECT_EQ(r.ier, search_fault_code(c.fault)) << c.norder << " " << c.method << " " << c.start;
+    EXPECT_EQ(search_fault_of(r.ier), c.fault);
+  }
+  EXPECT_EQ(search_fault_of(0), math::Fault::none);
+  EXPECT_EQ(search_fault_of(-5), math::Fault::none);
+  EXPECT_EQ(search_fault_of(7), math::Fault::none);
+}
+
 TEST(Smooth, DfCapSearchesAgainForTheLargestDfAllowed) {
   const Data d = noisy_data(80);
   Call gcv;
