@@ -20,8 +20,8 @@ inline constexpr int kConfLimitsCapacity = 1000;
 
 // Values of the step's own work area: enough for SMOOTH and for FITDERIV at full capacity.
 // Orders above smoother::kMaxNorder never reach FITDERIV, since their fits are rejected first.
-constexpr int conflimits_work_size() {
-  int size = 0;
+constexpr std::size_t conflimits_work_size() {
+  std::size_t size = 0;
   for (int m = 2; m <= smoother::kMaxNorder; ++m) {
     size = std::max(size, smoother::smooth_work_size(kConfLimitsCapacity, m));
     size = std::max(size, fitderiv_work_size(kConfLimitsCapacity, m));

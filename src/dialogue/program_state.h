@@ -23,8 +23,8 @@ static_assert(kMaxRecords == derivatives::kConfLimitsCapacity,
               "the interval step must hold as many points as the data table");
 
 // The work area shared by SMOOTH and FITDERIV: big enough for either at full capacity.
-constexpr int shared_work_size() {
-  int size = 0;
+constexpr std::size_t shared_work_size() {
+  std::size_t size = 0;
   for (int m = 2; m <= smoother::kMaxNorder; ++m) {
     size = std::max(size, smoother::smooth_work_size(kMaxRecords, m));
   }
