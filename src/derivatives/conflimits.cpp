@@ -94,8 +94,9 @@ void prepare_interpolation(std::span<const double> x, int n, int k, std::span<co
   fitderiv_knots<F>(x, n, k, knots);
   int flag = 0;
   INTERPCOEF<F>(x.first(sz(n)), first, knots, n, k, band, bcoef, flag);
+  int ilo = 1;
   for (int i = 0; i < n; ++i) {
-    intervals[sz(i)] = splvalue_interval<F>(knots, n, k, static_cast<F>(x[sz(i)]));
+    intervals[sz(i)] = splvalue_interval<F>(knots, n, k, static_cast<F>(x[sz(i)]), ilo);
   }
 }
 

@@ -91,7 +91,9 @@ void FITDERIV(int n, int narg, int nvar, int norder, int nderiv, std::span<const
   const std::span<T> band = work.subspan(sz(2 * n + k), sz(n) * sz(2 * k - 1));
   fitderiv_knots<T>(x, n, k, t);
 
-  // Step 4: one interpolant per curve, evaluated at every point.
+  // Step 4: one interpolant per curve, evaluated at every point; the interval search of each
+  // point starts where the previous one ended.
+  int ilo = 1;
   for (int j = 0; j < nvar; ++j) {
     int flag = 0;
     INTERPCOEF<T>(x.first(sz(n)), y.subspan(sz(j) * sz(n), sz(n)), t, n, k, band, bcoef, flag);
@@ -100,7 +102,7 @@ void FITDERIV(int n, int narg, int nvar, int norder, int nderiv, std::span<const
     const std::span<D> column = dy.subspan(sz(j) * sz(narg), sz(narg));
     for (int i = 0; i < narg; ++i) {
       column[sz(i)] =
-          static_cast<D>(SPLVALUE<T>(t, bcoef, n, k, static_cast<T>(xarg[sz(i)]), nderiv));
+          static_cast<D>(SPLVALUE<T>(t, bcoef, n, k, static_cast<T>(xarg[sz(i)]), nderiv, ilo));
     }
   }
 }
