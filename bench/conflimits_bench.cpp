@@ -3,13 +3,11 @@
 
 #include <cmath>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "derivatives/conflimits.h"
 #include "derivatives/conflimits_literal.h"
 #include "smoother/smooth.h"
-#include "textio/in_process.h"
 
 namespace {
 
@@ -43,8 +41,6 @@ Analysis make_analysis(int n, int norder) {
   return a;
 }
 
-// The whole step as the user meets it: the prompt goes to a buffer and the t answer comes from
-// the in-process keyboard; the fits dominate the time.
 // The analysis of the benchmark's arguments (NORDER, n); false, with the benchmark skipped, when
 // its current fit failed.
 bool analysis_for(benchmark::State& state, int& norder, int& n, Analysis& a) {
@@ -55,25 +51,23 @@ bool analysis_for(benchmark::State& state, int& norder, int& n, Analysis& a) {
   return a.ier == 0;
 }
 
+// The whole step without the question: the fits dominate the time. Its areas are made once,
+// outside the timing.
 template <auto Step>
 void run(benchmark::State& state) {
   int norder = 0, n = 0;
   Analysis a;
   if (!analysis_for(state, norder, n, a)) return;
   std::vector<double> hw(n);
-  std::string screen;
+  flexfit::derivatives::ConfLimitsAreas areas(n, norder);
   for (auto _ : state) {
-    flexfit::textio::reset_text_layer();
-    screen.clear();
-    flexfit::textio::capture_screen(&screen);
-    flexfit::textio::use_keyboard_bytes("1.96\n");
     double df = a.df;
-    Step(std::span<const double>(a.x), df, n, norder, a.cv, std::span<const double>(a.w),
-         std::span<const double>(a.counts), std::span<double>(hw));
+    flexfit::math::Fault fault = flexfit::math::Fault::none;
+    Step(std::span<const double>(a.x), df, n, norder, a.cv, std::span<const double>(a.w), 1.96,
+         std::span<double>(hw), areas, fault);
     benchmark::DoNotOptimize(hw.data());
     benchmark::ClobberMemory();
   }
-  flexfit::textio::reset_text_layer();
   state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -87,9 +81,10 @@ void run_columns(benchmark::State& state, int force) {
   Analysis a;
   if (!analysis_for(state, norder, n, a)) return;
   std::vector<double> v(n);
+  flexfit::derivatives::ConfLimitsAreas areas(n, norder);
   for (auto _ : state) {
     double df = a.df;
-    flexfit::derivatives::column_variances(a.x, df, n, norder, a.w, v, force);
+    flexfit::derivatives::column_variances(a.x, df, n, norder, a.w, v, areas, force);
     benchmark::DoNotOptimize(v.data());
     benchmark::ClobberMemory();
   }

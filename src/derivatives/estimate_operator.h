@@ -59,9 +59,10 @@ int prepare_estimate_operator(std::span<const double> x, int n, int k, int nderi
   INTERPCOEF<T>(x.first(sz(n)), std::span<const T>(scratch), op.knots, n, k, op.band, scratch,
                 flag);
   if (flag != 1) return flag - 1;
+  int ilo = 1;  // the interval search's start, carried from point to point
   for (int j = 0; j < n; ++j) {
     const T xj = static_cast<T>(x[sz(j)]);
-    const int i = splvalue_interval<T>(op.knots, n, k, xj);
+    const int i = splvalue_interval<T>(op.knots, n, k, xj, ilo);
     op.intervals[sz(j)] = i;
     const std::array<T, smoother::kMaxNorder> e =
         bspline_derivative_weights<T>(op.knots, k, xj, i, nderiv);

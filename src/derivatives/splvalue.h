@@ -14,14 +14,14 @@
 namespace flexfit::derivatives {
 
 // The interval SPLVALUE evaluates x from: its 1-based `i`, k <= i <= n, for the knots t of
-// n + k values. Uses FINDINTERVAL (and its remembered index).
+// n + k values. Uses FINDINTERVAL, starting from the caller's ilo.
 template <class T>
-int splvalue_interval(std::span<const T> t, int n, int k, T x) {
+int splvalue_interval(std::span<const T> t, int n, int k, T x, int& ilo) {
   // Inside [t(k), t(n+1)] the interval is already k..n (1-based); outside it the clamp extends
   // the end piece instead of reading coefficients that do not exist.
   int left = 0;
   int mflag = 0;
-  FINDINTERVAL<T>(t, n + k, x, left, mflag);
+  FINDINTERVAL<T>(t, n + k, x, left, mflag, ilo);
   return std::clamp(left + 1, k, n);
 }
 
@@ -107,11 +107,12 @@ std::array<T, smoother::kMaxNorder> bspline_derivative_weights(std::span<const T
 // sequences whose last k knots are equal and for t[k-1] <= x <= t[n]; at t[n] it is the limit
 // from the left, on an interior knot the piece on the right of it. For x outside that range the
 // polynomial piece of the nearest end interval is extended, so no element outside the arrays
-// is read. Uses FINDINTERVAL (and its remembered index).
+// is read. Uses FINDINTERVAL, starting from the caller's ilo (see there).
 template <class T>
-T SPLVALUE(std::span<const T> t, std::span<const T> bcoef, int n, int k, T x, int jderiv) {
+T SPLVALUE(std::span<const T> t, std::span<const T> bcoef, int n, int k, T x, int jderiv,
+           int& ilo) {
   // Step 1.
-  const int i = splvalue_interval<T>(t, n, k, x);
+  const int i = splvalue_interval<T>(t, n, k, x, ilo);
   return splvalue_columns<1, T>(t, bcoef, k, x, i, jderiv)[0];
 }
 
