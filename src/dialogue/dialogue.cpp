@@ -82,7 +82,8 @@ void fit_and_derive(ProgramState& s) {
   smoother::SMOOTH(n, 1, s.norder, x, std::span<const double>(p.w.data(), n),
                    std::span<const double>(p.mean_y.data(), n), std::span<double>(r.pred.data(), n),
                    std::span<double>(r.leverages.data(), n), s.gcv, s.cv, s.df, s.spar,
-                   static_cast<double>(n), s.work, s.method, 0, s.ier, s.wide_area, s.wide_mark);
+                   static_cast<double>(n), s.work, s.method, 0, s.ier,
+                   smoother::SmoothArea{s.state_space, s.wide_area, s.wide_mark});
   // A domain failure of the search ends the run with its report, before the results are shown.
   const math::Fault fault = smoother::search_fault_of(s.ier);
   if (fault != math::Fault::none) textio::REPORTERROR(math::report_code(fault));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 #include "derivatives/conflimits.h"
 #include "math/domain_functions.h"
@@ -35,13 +36,15 @@ void estimate_intervals(ProgramState& state) {
   const std::span<double> hw(state.results.half_widths.data(), count);
   derivatives::ConfLimitsAreas areas(n, state.norder);
   std::fill(hw.begin(), hw.end(), 0.0);
-  derivatives::column_variances(x, state.df, n, state.norder,
-                                std::span<const double>(state.points.w.data(), count), areas.own.v,
+  // The band of the fit reported, at its own SPAR; a refused fit has none.
+  const double spar = state.ier == 0 ? state.spar : std::numeric_limits<double>::quiet_NaN();
+  derivatives::column_variances(x, spar, n, state.norder,
+                                std::span<const double>(state.points.w.data(), count), areas.v,
                                 areas);
   const double t =
       ask_t_value(std::span<const double>(state.points.count.data(), count), n, state.df);
   math::Fault fault = math::Fault::none;
-  derivatives::form_half_widths(areas.own.v, n, t, state.cv, hw, fault);
+  derivatives::form_half_widths(areas.v, n, t, state.cv, hw, fault);
   if (fault != math::Fault::none) textio::REPORTERROR(math::report_code(fault));
 }
 

@@ -16,9 +16,10 @@ namespace flexfit::dialogue {
 // Input failures end the run through the text layer.
 double ask_t_value(std::span<const double> counts, int n, double df);
 
-// Runs the interval step for the current fit of `state` (merged points, DF, NORDER, CV): the
-// internal fits (DF is left as the last of them reached it), the t question, and the half-widths
-// into state.results.half_widths[0..n). An infinite variance ends the run with its report.
+// Runs the interval step for the current fit of `state` (merged points, SPAR, DF, NORDER, CV):
+// the variances of its estimates, the t question (with the fit's DF), and the half-widths into
+// state.results.half_widths[0..n), NaN after a refused fit. An infinite variance ends the run
+// with its report.
 void estimate_intervals(ProgramState& state);
 
 }  // namespace flexfit::dialogue

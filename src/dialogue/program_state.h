@@ -39,6 +39,15 @@ constexpr std::size_t shared_wide_size() {
   return size;
 }
 
+// The state-space form's work area of SMOOTH, at full capacity.
+constexpr std::size_t shared_state_space_size() {
+  std::size_t size = 0;
+  for (int m = 2; m <= smoother::kMaxNorder; ++m) {
+    size = std::max(size, smoother::state_space_work_size(kMaxRecords, 1, m));
+  }
+  return size;
+}
+
 using NameText = std::array<char, kNameLength>;
 using AnswerText = std::array<char, kAnswerLength>;
 
@@ -97,7 +106,8 @@ struct ProgramState {
   PreparationScratch scratch;
   PointResults results;
   std::array<double, shared_work_size()> work;
-  // Kept apart from the work area, which FITDERIV uses as scratch: the wide path's storage and
+  std::array<double, shared_state_space_size()> state_space;
+  // Kept apart from the work area, which FITDERIV uses as scratch: the final fit in wide and
   // the mark that ties it to the last fit.
   std::array<smoother::wide, shared_wide_size()> wide_area;
   smoother::WideMark wide_mark;

@@ -1,50 +1,43 @@
-// wide_area.h - the caller's storage for the wide path of SMOOTH and FITDERIV, and its mark.
+// wide_area.h - the caller's storage for SMOOTH's final fit in wide and FITDERIV's wide run, and
+// the mark that ties it to the fit it holds.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 
+#include "smoother/state_space_fit.h"
 #include "smoother/wide_float.h"
-#include "smoother/work_area.h"
 
 namespace flexfit::smoother {
 
-// Which path a SMOOTH call took, tying the unrounded results in the wide area to that call so
-// that FITDERIV can continue from them. The caller keeps it with the area, across calls.
+// Whether the wide area holds the unrounded results of the last SMOOTH call, so that FITDERIV
+// can continue from them. The caller keeps it with the area, across calls; SMOOTH clears it on
+// every call, also a refused one.
 struct WideMark {
-  int force;      // in: 0 the precision rule decides, 1 double, 2 wide
-  int ran_wide;   // out: the call ran on the wide path (also when it failed there)
-  int holds_fit;  // out: it succeeded there, so the area holds its unrounded results
-  int n;          // out: n, nvar and norder of that call
+  int holds_fit;  // the area holds this call's fit in wide
+  int n;          // n, nvar and norder of that call
   int nvar;
   int norder;
 };
 
-inline constexpr int kChooseByRule = 0;
-inline constexpr int kForceDouble = 1;
-inline constexpr int kForceWide = 2;
-
-// Regions of the wide area, one after the other: the entry values x (n), w (n), y (n*nvar) in
-// wide; the unrounded fitted values (n*nvar) and leverages (n); the outputs as they were on
-// entry (fitted n*nvar, leverages n, then gcv, cv, df, spar), for the wide path's fresh start;
-// and a work area in the smoother's layout. FITDERIV's wide run takes the work area over as its
-// workspace, so an area shared with it must be sized for both (see fitderiv.h).
+// Regions of the wide area, one after the other: the abscissae x (n) and the unrounded fitted
+// values (n*nvar) and leverages (n) of the fit in wide; then a work region for that fit, which
+// FITDERIV's wide run takes over as its workspace (n (2 norder + 1) + norder values).
 struct WideRegions {
-  std::size_t x, w, y, fitted, leverages, entry, work, end;
+  std::size_t x, fitted, leverages, work, end;
 };
 
 constexpr WideRegions wide_regions(int n, int norder, int nvar) {
   const std::size_t nn = static_cast<std::size_t>(n);
   const std::size_t ny = nn * static_cast<std::size_t>(nvar);
+  const std::size_t k = static_cast<std::size_t>(norder);
   WideRegions g{};
   g.x = 0;
-  g.w = g.x + nn;
-  g.y = g.w + nn;
-  g.fitted = g.y + ny;
+  g.fitted = g.x + nn;
   g.leverages = g.fitted + ny;
-  g.entry = g.leverages + nn;
-  g.work = g.entry + ny + nn + 4;
-  g.end = g.work + smooth_work_size(n, norder);
+  g.work = g.leverages + nn;
+  g.end = g.work + std::max(state_space_work_size(n, nvar, norder), nn * (2 * k + 1) + k);
   return g;
 }
 

@@ -109,9 +109,10 @@ TEST(ConfLimitsCoverage, PointwiseCoverageOfA95PercentBandAtEveryPoint) {
       const testing::CurrentFit fit = testing::gcv_fit(s, norder);
       ASSERT_EQ(fit.ier, 0);
       const testing::StepOutcome step =
-          testing::run_step(CONFLIMITS, s.x, s.w, s.n(), norder, fit.df, kSigma * kSigma, kZ);
+          testing::run_step(testing::Step::program, s.x, s.w, s.n(), norder, fit.spar,
+                            kSigma * kSigma, kZ);
       ASSERT_EQ(step.fault, math::Fault::none);
-      const testing::DenseOperator op = testing::dense_operator(s, norder, fit.df);
+      const testing::DenseOperator op = testing::dense_operator(s, norder, fit.spar);
 
       std::vector<double> column_half_width(s.n());
       for (int j = 0; j < s.n(); ++j)

@@ -85,28 +85,16 @@ struct CurrentFit {
   int ier = 0;
 };
 
-inline CurrentFit gcv_fit(const PointSet& s, int norder) {
-  const int n = s.n();
-  CurrentFit f;
-  f.df = n - 2;
-  std::vector<double> fitted(n), leverages(n), work(smoother::smooth_work_size(n, norder));
-  double gcv = 0;
-  std::vector<smoother::wide> area(smoother::smooth_wide_size(n, norder, 1));
-  smoother::WideMark mark{};
-  smoother::SMOOTH(n, 1, norder, s.x, s.w, s.y, fitted, leverages, gcv, f.cv, f.df, f.spar,
-                   static_cast<double>(n), work, 3, 0, f.ier, area, mark);
-  return f;
-}
+CurrentFit gcv_fit(const PointSet& s, int norder);
 
 // The operator from the responses to the estimates, built apart from the interval step: one
-// method-1 fit of each unit vector at the SPAR that a single method-2 search aimed at `target`
-// reaches, then FITDERIV of each column (norder > 2).
+// method-1 fit of each unit vector at spar, then FITDERIV of each column (norder > 2), as the
+// program makes them.
 struct DenseOperator {
   std::vector<std::vector<double>> column;  // column[j][i] = operator(i, j)
-  double df = 0;                            // the DF the search reached
 };
 
-DenseOperator dense_operator(const PointSet& set, int norder, double target);
+DenseOperator dense_operator(const PointSet& set, int norder, double spar);
 
 // Sum of squares of column j.
 double column_sum_of_squares(const DenseOperator& op, int j);
@@ -117,20 +105,22 @@ double weighted_row_sum(const DenseOperator& op, const std::vector<double>& w, i
 // What one interval step leaves behind.
 struct StepOutcome {
   std::vector<double> hw;
-  double df = 0;
   math::Fault fault = math::Fault::none;
 };
 
-using IntervalStep =
-    std::function<void(std::span<const double>, double&, int, int, double, std::span<const double>,
-                       double, std::span<double>, ConfLimitsAreas&, math::Fault&)>;
+// The program's step (CONFLIMITS, in areas of its own made for n points) or the literal chain.
+enum class Step { program, literal };
 
 inline constexpr double kUntouched = -777.0;
 
-// Runs `step` with the multiple t, in areas of its own made for n points; hw starts at
-// kUntouched and has `n` values (at least one, so that n = 0 can show that nothing is written).
-// w are the variance factors.
-StepOutcome run_step(const IntervalStep& step, std::span<const double> x, std::span<const double> w,
-                     int n, int norder, double df, double cv, double t);
+// Runs the step at the current fit's spar with the multiple t; hw starts at kUntouched and has
+// `n` values (at least one, so that n = 0 can show that nothing is written). w are the variance
+// factors.
+StepOutcome run_step(Step step, std::span<const double> x, std::span<const double> w, int n,
+                     int norder, double spar, double cv, double t);
+
+// The largest relative difference of two sets of variances (or half-widths); infinite where
+// one is NaN and the other not.
+double largest_relative_difference(std::span<const double> a, std::span<const double> b);
 
 }  // namespace flexfit::derivatives::testing

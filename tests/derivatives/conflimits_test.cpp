@@ -1,6 +1,6 @@
-// Tests of CONFLIMITS: the fast route against the literal chain bit for bit, the operator whose
-// rows are summed, the DF left behind, t and CV, rejected fits, storage sized from n and n = 0.
-// (The t question itself is the dialogue's: tests/dialogue/intervals_test.cpp.)
+// Tests of CONFLIMITS: the program's step against the literal chain, the operator whose rows are
+// summed, t and CV, refused requests, storage sized from n and n = 0.
+// (The t question itself is the dialogue's.)
 #include "derivatives/conflimits.h"
 
 #include <gtest/gtest.h>
@@ -21,96 +21,82 @@ namespace flexfit::derivatives {
 namespace {
 
 using testing::CurrentFit;
+using testing::largest_relative_difference;
 using testing::PointSet;
 using testing::run_step;
+using testing::Step;
 using testing::StepOutcome;
 
-const testing::IntervalStep kFast = CONFLIMITS;
-const testing::IntervalStep kLiteral = CONFLIMITS_LITERAL;
-
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
-
 // ---------------------------------------------------------------------------------------------
-// The fast route against the literal chain.
+// The program's step (one row of the operator at a time, in double) against the literal chain
+// (one complete fit and derivative estimate per unit column, in wide from NORDER 5): the same
+// sums to 1e-10 relative. The step's smoother operator in double carries the state-space fit's
+// own error, up to 3e-11 at NORDER 9 and 10 here; in wide it met 1e-12, at a cost the step
+// cannot bear. A band needs its width to six digits.
 
-std::vector<PointSet> bitwise_sets() {
+std::vector<PointSet> literal_sets() {
   return {testing::equal_spacing_unit_weights(30), testing::unequal_spacing_with_ties(31),
           testing::equal_spacing_with_weights(26), testing::growing_gaps(40)};
 }
 
-TEST(ConfLimitsTest, FastEqualsLiteralToTheLastBit) {
-  for (const PointSet& set : bitwise_sets()) {
+void expect_matches_literal(const PointSet& set, int norder, double spar, double bound) {
+  const int n = set.n();
+  ConfLimitsAreas areas(n, norder);
+  std::vector<double> v(n), v_literal(n);
+  column_variances(set.x, spar, n, norder, set.w, v, areas);
+  column_variances_literal(set.x, spar, n, norder, set.w, v_literal);
+  for (double f : v) EXPECT_TRUE(std::isfinite(f) && f > 0) << f;
+  EXPECT_LE(largest_relative_difference(v, v_literal), bound);
+}
+
+TEST(ConfLimitsTest, ProgramMatchesTheLiteralChain) {
+  for (const PointSet& set : literal_sets()) {
     for (int norder = 2; norder <= 10; ++norder) {
       SCOPED_TRACE(set.name + ", NORDER " + std::to_string(norder));
       const CurrentFit fit = testing::gcv_fit(set, norder);
       ASSERT_EQ(fit.ier, 0);
-      const int n = set.n();
-
-      // On the path the rule chooses (wide) and on double, forced.
-      ConfLimitsAreas areas(n, norder);
-      for (int force : {smoother::kChooseByRule, smoother::kForceDouble}) {
-        std::vector<double> v_fast(n), v_literal(n);
-        double df_fast = fit.df;
-        double df_literal = fit.df;
-        column_variances(set.x, df_fast, n, norder, set.w, v_fast, areas, force);
-        column_variances_literal(set.x, df_literal, n, norder, set.w, v_literal, areas, force);
-        EXPECT_TRUE(same_bits(v_fast, v_literal)) << force;
-        EXPECT_EQ(std::memcmp(&df_fast, &df_literal, sizeof(double)), 0);
-        for (double v : v_fast) EXPECT_TRUE(std::isfinite(v) && v > 0) << v;
-      }
-
-      const StepOutcome fast = run_step(kFast, set.x, set.w, n, norder, fit.df, fit.cv, 2.05);
-      const StepOutcome literal = run_step(kLiteral, set.x, set.w, n, norder, fit.df, fit.cv, 2.05);
-      EXPECT_EQ(fast.fault, math::Fault::none);
-      EXPECT_TRUE(same_bits(fast.hw, literal.hw));
-      EXPECT_EQ(std::memcmp(&fast.df, &literal.df, sizeof(double)), 0);
+      expect_matches_literal(set, norder, fit.spar, 1e-10);
+      const StepOutcome ours =
+          run_step(Step::program, set.x, set.w, set.n(), norder, fit.spar, fit.cv, 2.05);
+      const StepOutcome literal =
+          run_step(Step::literal, set.x, set.w, set.n(), norder, fit.spar, fit.cv, 2.05);
+      EXPECT_EQ(ours.fault, math::Fault::none);
+      EXPECT_LE(largest_relative_difference(ours.hw, literal.hw), 1e-10);
     }
   }
 }
 
-// A longer data set, where the search and the solves run over many more rows.
-TEST(ConfLimitsTest, FastEqualsLiteralOnALongerSet) {
+// A longer data set, and fits from near interpolation to near the polynomial.
+TEST(ConfLimitsTest, ProgramMatchesTheLiteralChainOnALongerSet) {
   const PointSet set = testing::unequal_spacing_with_ties(150);
   for (int norder : {2, 3, 6, 10}) {
     SCOPED_TRACE(norder);
     const CurrentFit fit = testing::gcv_fit(set, norder);
-    ConfLimitsAreas areas(set.n(), norder);
-    for (int force : {smoother::kChooseByRule, smoother::kForceDouble}) {
-      std::vector<double> v_fast(set.n()), v_literal(set.n());
-      double df_fast = fit.df;
-      double df_literal = fit.df;
-      column_variances(set.x, df_fast, set.n(), norder, set.w, v_fast, areas, force);
-      column_variances_literal(set.x, df_literal, set.n(), norder, set.w, v_literal, areas, force);
-      EXPECT_TRUE(same_bits(v_fast, v_literal)) << force;
-      EXPECT_EQ(std::memcmp(&df_fast, &df_literal, sizeof(double)), 0);
+    ASSERT_EQ(fit.ier, 0);
+    for (double factor : {1e-6, 1.0, 1e6}) {
+      SCOPED_TRACE(factor);
+      expect_matches_literal(set, norder, fit.spar * factor, 1e-10);
     }
   }
 }
 
-// Abscissae so close together that the divided differences overflow: the fits carry infinities
-// and NaNs, and the two routes must still agree in every bit, the DF left behind included.
-// Only double overflows here (binary128 has room to spare): on the forced double path the fast
-// route skips the rows before each point where the literal chain forms 0 times an infinite
-// coefficient, and the bits must agree all the same.
-TEST(ConfLimitsTest, FastEqualsLiteralWhenTheCoefficientsOverflow) {
+// Abscissae so close together that the derivative weights overflow: the program's step and the
+// literal chain agree on which variances are finite, and on those.
+TEST(ConfLimitsTest, ProgramMatchesTheLiteralChainWhenTheWeightsOverflow) {
   for (double scale : {1e-110, 1e-200}) {
     PointSet set = testing::unequal_spacing_with_ties(14);
     for (double& x : set.x) x *= scale;
     for (int norder = 2; norder <= 4; ++norder) {
-      for (int force : {smoother::kChooseByRule, smoother::kForceDouble}) {
-        SCOPED_TRACE(std::to_string(scale) + ", NORDER " + std::to_string(norder) + ", force " +
-                     std::to_string(force));
-        std::vector<double> v_fast(set.n()), v_literal(set.n());
-        double df_fast = 6.5;
-        double df_literal = 6.5;
-        ConfLimitsAreas areas(set.n(), norder);
-        column_variances(set.x, df_fast, set.n(), norder, set.w, v_fast, areas, force);
-        column_variances_literal(set.x, df_literal, set.n(), norder, set.w, v_literal, areas,
-                                 force);
-        EXPECT_TRUE(same_bits(v_fast, v_literal));
-        EXPECT_EQ(std::memcmp(&df_fast, &df_literal, sizeof(double)), 0);
+      SCOPED_TRACE(std::to_string(scale) + ", NORDER " + std::to_string(norder));
+      const CurrentFit fit = testing::gcv_fit(set, norder);
+      ASSERT_EQ(fit.ier, 0);
+      std::vector<double> v(set.n()), v_literal(set.n());
+      ConfLimitsAreas areas(set.n(), norder);
+      column_variances(set.x, fit.spar, set.n(), norder, set.w, v, areas);
+      column_variances_literal(set.x, fit.spar, set.n(), norder, set.w, v_literal);
+      for (int i = 0; i < set.n(); ++i) {
+        EXPECT_EQ(std::isfinite(v[i]), std::isfinite(v_literal[i])) << i;
+        if (std::isfinite(v[i])) EXPECT_NEAR(v[i], v_literal[i], 1e-10 * v_literal[i]) << i;
       }
     }
   }
@@ -124,19 +110,17 @@ using testing::dense_operator;
 using testing::DenseOperator;
 using testing::weighted_row_sum;
 
+// For the curve with unit weights H is symmetric, so the row is also the column.
 TEST(ConfLimitsTest, CurveWithUnitWeightsSumsAColumnThatIsAlsoARow) {
-  const PointSet set = testing::unequal_spacing_with_ties(36);
-  PointSet unit = set;
+  PointSet unit = testing::unequal_spacing_with_ties(36);
   std::fill(unit.w.begin(), unit.w.end(), 1.0);
-  const double target = 9.3;
-  const DenseOperator h = dense_operator(unit, 2, target);
+  const double spar = testing::gcv_fit(unit, 2).spar;
+  const DenseOperator h = dense_operator(unit, 2, spar);
   std::vector<double> v(unit.n());
-  double df = target;
   ConfLimitsAreas areas(unit.n(), 2);
-  column_variances(unit.x, df, unit.n(), 2, unit.w, v, areas);
+  column_variances(unit.x, spar, unit.n(), 2, unit.w, v, areas);
   for (int j = 0; j < unit.n(); ++j) {
-    // Summed down column j as it always was, to the last bit.
-    EXPECT_EQ(v[j], column_sum_of_squares(h, j)) << j;
+    EXPECT_NEAR(v[j], column_sum_of_squares(h, j), 1e-12 * v[j]) << j;
     EXPECT_NEAR(v[j], weighted_row_sum(h, unit.w, j), 1e-12 * v[j]) << j;
   }
 }
@@ -154,12 +138,11 @@ TEST(ConfLimitsTest, SumsRowsOfTheOperatorWeightedByTheVarianceFactors) {
   };
   for (const Case& c : {Case{&tied, 2}, Case{&unit, 3}, Case{&tied, 4}, Case{&unit, 7}}) {
     SCOPED_TRACE(c.set->name + ", NORDER " + std::to_string(c.norder));
-    const double target = 11.0;
-    const DenseOperator op = dense_operator(*c.set, c.norder, target);
+    const double spar = testing::gcv_fit(*c.set, c.norder).spar;
+    const DenseOperator op = dense_operator(*c.set, c.norder, spar);
     std::vector<double> v(c.set->n());
-    double df = target;
     ConfLimitsAreas areas(c.set->n(), c.norder);
-    column_variances(c.set->x, df, c.set->n(), c.norder, c.set->w, v, areas);
+    column_variances(c.set->x, spar, c.set->n(), c.norder, c.set->w, v, areas);
     double largest_column_gap = 0;
     for (int j = 0; j < c.set->n(); ++j) {
       EXPECT_NEAR(v[j], weighted_row_sum(op, c.set->w, j), 1e-12 * v[j]) << j;
@@ -170,23 +153,6 @@ TEST(ConfLimitsTest, SumsRowsOfTheOperatorWeightedByTheVarianceFactors) {
   }
 }
 
-// Every internal fit aims at the DF passed in, so the DF left behind is what one search from
-// that target reaches, however many points there are.
-TEST(ConfLimitsTest, LeavesTheDfOfOneSearchAimedAtTheCurrentFit) {
-  for (const PointSet& set :
-       {testing::equal_spacing_unit_weights(200), testing::unequal_spacing_with_ties(300)}) {
-    SCOPED_TRACE(set.name);
-    const CurrentFit fit = testing::gcv_fit(set, 2);
-    const DenseOperator one_search = dense_operator(set, 2, fit.df);
-    for (const testing::IntervalStep& step : {kFast, kLiteral}) {
-      const StepOutcome out = run_step(step, set.x, set.w, set.n(), 2, fit.df, fit.cv, 1.0);
-      EXPECT_EQ(std::memcmp(&out.df, &one_search.df, sizeof(double)), 0);
-      // Near the target, as the search's tolerance (on the scale of log SPAR) allows.
-      EXPECT_NEAR(out.df, fit.df, 2e-3 * fit.df);
-    }
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // t and CV.
 
@@ -194,12 +160,12 @@ TEST(ConfLimitsTest, HalfWidthsScaleWithTAndTheSquareRootOfCv) {
   const PointSet set = testing::equal_spacing_with_weights(28);
   const CurrentFit fit = testing::gcv_fit(set, 3);
   std::vector<double> v(set.n());
-  double df = fit.df;
   ConfLimitsAreas areas(set.n(), 3);
-  column_variances(set.x, df, set.n(), 3, set.w, v, areas);
+  column_variances(set.x, fit.spar, set.n(), 3, set.w, v, areas);
 
-  const StepOutcome plus = run_step(kFast, set.x, set.w, set.n(), 3, fit.df, fit.cv, 2.0);
-  const StepOutcome minus = run_step(kFast, set.x, set.w, set.n(), 3, fit.df, fit.cv, -2.0);
+  const StepOutcome plus = run_step(Step::program, set.x, set.w, set.n(), 3, fit.spar, fit.cv, 2.0);
+  const StepOutcome minus =
+      run_step(Step::program, set.x, set.w, set.n(), 3, fit.spar, fit.cv, -2.0);
   for (int i = 0; i < set.n(); ++i) {
     EXPECT_GT(plus.hw[i], 0);
     EXPECT_NEAR(plus.hw[i] * plus.hw[i], 4 * v[i] * fit.cv, 1e-14 * 4 * v[i] * fit.cv);
@@ -226,7 +192,7 @@ TEST(ConfLimitsTest, ZeroNotANumberAndInfiniteCvOrT) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.t) + " " + std::to_string(c.cv));
-    const StepOutcome out = run_step(kFast, set.x, set.w, set.n(), 2, fit.df, c.cv, c.t);
+    const StepOutcome out = run_step(Step::program, set.x, set.w, set.n(), 2, fit.spar, c.cv, c.t);
     EXPECT_EQ(out.fault, c.fault);
     // A fault leaves the half-widths as the step's start left them (0).
     const double want = c.fault == math::Fault::none ? c.hw : 0.0;
@@ -243,17 +209,20 @@ TEST(ConfLimitsTest, ZeroNotANumberAndInfiniteCvOrT) {
 // ---------------------------------------------------------------------------------------------
 // Rejected fits, the storage and n = 0.
 
-// When the internal fits are rejected, no column belongs to its point: every half-width is NaN,
-// and the DF is left as passed.
-TEST(ConfLimitsTest, RejectedInternalFitsGiveNotANumber) {
+// A request the smoother refuses (too few points for the order, an order outside 2..10) and a
+// refused current fit (its SPAR passed as NaN) give NaN everywhere.
+TEST(ConfLimitsTest, RefusedRequestsGiveNotANumber) {
   const PointSet set = testing::equal_spacing_unit_weights(9);
-  for (int norder : {4, 11, 18, 1}) {  // n = 2 NORDER + 1, then NORDER outside 2..10
-    SCOPED_TRACE(norder);
-    for (const testing::IntervalStep& step : {kFast, kLiteral}) {
-      const StepOutcome out = run_step(step, set.x, set.w, set.n(), norder, 5.0, 0.2, 0.0);
+  const struct {
+    int norder;
+    double spar;
+  } cases[] = {{4, 1.0}, {11, 1.0}, {18, 1.0}, {1, 1.0}, {3, NAN}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.norder);
+    for (Step step : {Step::program, Step::literal}) {
+      const StepOutcome out = run_step(step, set.x, set.w, set.n(), c.norder, c.spar, 0.2, 1.0);
       ASSERT_EQ(out.hw.size(), 9u);
       for (double h : out.hw) EXPECT_TRUE(std::isnan(h));
-      EXPECT_EQ(out.df, 5.0);
     }
   }
 }
@@ -266,24 +235,21 @@ TEST(ConfLimitsTest, StorageIsSizedFromTheNumberOfPoints) {
   const PointSet set = testing::equal_spacing_unit_weights(1100);
   const CurrentFit fit = testing::gcv_fit(set, 2);
   std::vector<double> v(set.n());
-  double df = fit.df;
   ConfLimitsAreas areas(set.n(), 2);
-  column_variances(set.x, df, set.n(), 2, set.w, v, areas);
+  column_variances(set.x, fit.spar, set.n(), 2, set.w, v, areas);
   for (double f : v) ASSERT_TRUE(f > 0 && f <= 1) << f;
 
   for (const auto& [points, norder] : {std::pair{1099, 2}, std::pair{1100, 3}}) {
     ConfLimitsAreas other(points, norder);
-    df = fit.df;
-    column_variances(set.x, df, set.n(), 2, set.w, v, other);
+    column_variances(set.x, fit.spar, set.n(), 2, set.w, v, other);
     for (double f : v) ASSERT_TRUE(std::isnan(f));
   }
 }
 
 TEST(ConfLimitsTest, NoPointsMakesNoFitAndWritesNothing) {
   const std::vector<double> none;
-  for (const testing::IntervalStep& step : {kFast, kLiteral}) {
-    const StepOutcome out = run_step(step, none, none, 0, 2, -2.5, 1.0, 1.5);
-    EXPECT_EQ(out.df, -2.5);
+  for (Step step : {Step::program, Step::literal}) {
+    const StepOutcome out = run_step(step, none, none, 0, 2, 2.5, 1.0, 1.5);
     EXPECT_EQ(out.hw, std::vector<double>{testing::kUntouched});
     EXPECT_EQ(out.fault, math::Fault::none);
   }

@@ -24,13 +24,13 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
 
 struct WideFit {
   int n = 0, m = 0;
-  std::vector<double> x, w, y, fitted, leverages, work;
+  std::vector<double> x, w, y, fitted, leverages, work, state_space;
   std::vector<wide> area;
   smoother::WideMark mark{};
   int ier = 0;
 };
 
-// A fit at t = 2.5, which the rule sends wide.
+// A fit at an order where SMOOTH makes its fit again in wide (NORDER 5 and above).
 WideFit wide_fit(int n, int m) {
   WideFit f;
   f.n = n, f.m = m;
@@ -42,9 +42,10 @@ WideFit wide_fit(int n, int m) {
   f.fitted.resize(n), f.leverages.resize(n);
   f.work.resize(std::max(smoother::smooth_work_size(n, m), fitderiv_work_size(n, m)));
   f.area.resize(fitderiv_wide_size(n, m, 1));
+  f.state_space.resize(smoother::state_space_work_size(n, 1, m));
   double gcv = 0, cv = 0, df = 0, spar = 1e12;
   smoother::SMOOTH(n, 1, m, f.x, f.w, f.y, f.fitted, f.leverages, gcv, cv, df, spar, n, f.work, 1,
-                   0, f.ier, f.area, f.mark);
+                   0, f.ier, smoother::SmoothArea{f.state_space, f.area, f.mark});
   return f;
 }
 
@@ -64,7 +65,7 @@ std::vector<double> derive_in_double(const WideFit& f, const std::vector<double>
 }
 
 TEST(FitDerivWide, ContinuesFromTheUnroundedFitItIsHanded) {
-  for (int m : {4, 8}) {
+  for (int m : {5, 8}) {
     WideFit f = wide_fit(60, m);
     ASSERT_EQ(f.ier, 0);
     ASSERT_EQ(f.mark.holds_fit, 1);
@@ -107,7 +108,8 @@ TEST(FitDerivWide, AnythingElseGetsTheDoubleStep) {
   EXPECT_TRUE(same_bits(dy_cleared, derive_in_double(f, f.fitted)));
 }
 
-// A call that is refused, or fails even in wide, leaves no fit to continue from.
+// A call that is refused, or fails, leaves no fit to continue from; so does one at an order
+// that needs no fit in wide.
 TEST(FitDerivWide, ARefusedOrFailedCallClearsTheMark) {
   WideFit f = wide_fit(60, 6);
   ASSERT_EQ(f.mark.holds_fit, 1);
@@ -115,28 +117,35 @@ TEST(FitDerivWide, ARefusedOrFailedCallClearsTheMark) {
   double gcv = 0, cv = 0, df = 0, spar = -1;
   int ier = 0;
   smoother::SMOOTH(f.n, 1, f.m, f.x, f.w, f.y, fitted, leverages, gcv, cv, df, spar, f.n, f.work, 1,
-                   0, ier, f.area, f.mark);
+                   0, ier, smoother::SmoothArea{f.state_space, f.area, f.mark});
   EXPECT_EQ(ier, 4);
   EXPECT_EQ(f.mark.holds_fit, 0);
 
   f = wide_fit(60, 6);
   ASSERT_EQ(f.mark.holds_fit, 1);
-  // 300 abscissae in pairs 1e-8 apart at NORDER 10 with a large SPAR: singular in wide too.
+  // Pairs 1e-8 apart on a scale of 1e-10 at NORDER 10 with a SPAR far past the polynomial
+  // limit: neither formulation can make the fit.
   const int n = 300;
   std::vector<double> x(n), w(n, 1.0), y(n), fit(n), lev(n);
   for (int i = 0; i < n; ++i) {
-    x[i] = (i / 2) + (i % 2) * 1e-8;
+    x[i] = ((i / 2) + (i % 2) * 1e-8) * 1e-10;
     y[i] = std::sin(0.1 * i);
   }
   std::vector<double> work(smoother::smooth_work_size(n, 10));
+  std::vector<double> state_space(smoother::state_space_work_size(n, 1, 10));
   std::vector<wide> area(smoother::smooth_wide_size(n, 10, 1));
-  spar = 1e30;
+  spar = 1e130;
   ier = 0;
-  smoother::SMOOTH(n, 1, 10, x, w, y, fit, lev, gcv, cv, df, spar, n, work, 1, 0, ier, area,
-                   f.mark);
+  smoother::SMOOTH(n, 1, 10, x, w, y, fit, lev, gcv, cv, df, spar, n, work, 1, 0, ier,
+                   smoother::SmoothArea{state_space, area, f.mark});
   ASSERT_LT(ier, 0);
-  EXPECT_EQ(f.mark.ran_wide, 1);
   EXPECT_EQ(f.mark.holds_fit, 0);
+
+  f = wide_fit(60, 6);
+  ASSERT_EQ(f.mark.holds_fit, 1);
+  const WideFit low = wide_fit(60, 4);
+  ASSERT_EQ(low.ier, 0);
+  EXPECT_EQ(low.mark.holds_fit, 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // accuracy_check.h - one analysis as the dialogue runs it (SMOOTH, then FITDERIV of the fitted
-// values through the same wide area), and the accuracy bounds it is held to against the 214-bit
-// reference.
+// values through the same wide area), and the accuracy bounds it is held to against the
+// high-precision reference.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,18 +21,23 @@ struct Analysis {
   smoother::WideMark mark{};
 };
 
-// SMOOTH with the given method (spar and df as entry values; force as in wide_area.h), then the
-// derivative of order norder - 2 of its fitted values, as the dialogue asks for them.
-Analysis analyse(const PointSet& s, int norder, int method, double spar, double df,
-                 int force = smoother::kChooseByRule);
+// The SPAR of search variable t for the data set and order, with the scale the search computes.
+double spar_at(const PointSet& s, int norder, double t);
+
+// SMOOTH with the given method (spar and df as entry values), then the derivative of order
+// norder - 2 of its fitted values, as the dialogue asks for them.
+Analysis analyse(const PointSet& s, int norder, int method, double spar, double df);
 
 // The bounds: every fitted value within 1e-10 of the largest reference magnitude (or of the
-// scale of Y where that is 0); every leverage, DF, GCV and CV within 1e-10 of its reference
-// (NaN exactly where the reference is NaN); every derivative estimate within 1e-3 of the largest
-// magnitude of the reference estimates, the reference derivative being that of the reference fit.
-void expect_within_bounds(const PointSet& s, int norder, const Analysis& ours, const Fit& ref);
+// scale of Y where that is 0); every leverage within 1e-10 of its reference; DF, GCV and CV
+// within 1e-10 relative (NaN exactly where the reference is NaN); every derivative estimate
+// within 1e-3 of the largest magnitude of the reference estimates, the reference derivative
+// being that of the reference fit.
+template <class R>
+void expect_within_bounds(const PointSet& s, int norder, const Analysis& ours, const FitOf<R>& ref);
 
 // The largest relative error of the fitted values against the reference, as above.
-double fit_error(const PointSet& s, std::span<const double> fitted, const Fit& ref);
+template <class R>
+double fit_error(const PointSet& s, std::span<const double> fitted, const FitOf<R>& ref);
 
 }  // namespace flexfit::reference

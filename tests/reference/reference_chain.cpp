@@ -6,6 +6,7 @@
 
 #include "derivatives/fitderiv.h"
 #include "smoother/band_ldl.h"
+#include "smoother/seed_smooth.h"
 #include "smoother/smooth.h"
 
 namespace flexfit::reference {
@@ -88,51 +89,32 @@ std::vector<R> derivative_at(std::span<const double> x, std::span<const R> value
   return dy;
 }
 
-#define FLEXFIT_REFERENCE_AT(R)                                                                   \
-  template FitOf<R> smooth_at<R>(std::span<const double>, std::span<const double>,                \
-                                 std::span<const double>, int, int, double, double);              \
-  template FitOf<R> search_at<R>(std::span<const double>, std::span<const double>,                \
-                                 std::span<const double>, int, int, double, double,               \
-                                 smoother::SearchEnd*);                                           \
-  template std::vector<R> derivative_at<R>(std::span<const double>, std::span<const R>, int, int, \
-                                           int&);
-FLEXFIT_REFERENCE_AT(Real)
-FLEXFIT_REFERENCE_AT(Real400)
-FLEXFIT_REFERENCE_AT(Real500)
-#undef FLEXFIT_REFERENCE_AT
-
-std::vector<Real> column_variances(std::span<const double> x, std::span<const double> w, int norder,
-                                   double& df, int& ier) {
+template <class R>
+std::vector<R> column_variances_at(std::span<const double> x, std::span<const double> w,
+                                   int norder, double spar, int& ier) {
   const int n = static_cast<int>(x.size());
   const int m = norder;
   const int p = n - m;
-  // The search: every unit column's would be the same one (it depends on df, x, w, norder).
-  std::vector<double> e(x.size(), 0.0);
-  e[0] = 1;
-  const Fit first = smooth(x, w, e, norder, 2, 0.0, df);
-  ier = first.ier;
-  df = static_cast<double>(first.df);
+  const std::vector<R> xr = widened<R>(x), wr = widened<R>(w);
+  std::vector<R> work = built_work<R>(x, xr, wr, norder);
+  std::vector<R> factor(static_cast<std::size_t>(p * (m + 1)));
+  ier = 0;
+  smoother::system_band<R>(n, m, R(spar), work, factor);
+  smoother::LDLFACTOR<R>(p, m + 1, factor, ier);
   if (ier != 0) return {};
+  const std::span<const R> table = smoother::coefficient_region<R>(std::span<R>(work), n, m);
 
-  const std::vector<Real> xr = widened<Real>(x), wr = widened<Real>(w);
-  std::vector<Real> work = built_work<Real>(x, xr, wr, norder);
-  std::vector<Real> factor(static_cast<std::size_t>(p * (m + 1)));
-  smoother::system_band<Real>(n, m, Real(first.spar), work, factor);
-  smoother::LDLFACTOR<Real>(p, m + 1, factor, ier);
-  if (ier != 0) return {};
-  const std::span<const Real> table = smoother::coefficient_region<Real>(work, n, m);
-
-  std::vector<Real> v(x.size(), Real(0)), column(x.size()), fitted(x.size());
+  std::vector<R> v(x.size(), R(0)), column(x.size()), fitted(x.size());
   for (int j = 0; j < n; ++j) {
-    std::fill(column.begin(), column.end(), Real(0));
+    std::fill(column.begin(), column.end(), R(0));
     column[static_cast<std::size_t>(j)] = 1;
     fitted = column;
-    smoother::qty_tabulated<Real>(n, m, table, column);
-    smoother::LDLSOLVE<Real>(p, m + 1, 1, factor,
-                             std::span<Real>(column).first(static_cast<std::size_t>(p)), ier);
-    smoother::unfold_tabulated<Real>(n, m, table, wr, column, fitted, Real(first.spar));
-    std::vector<Real> estimate = fitted;
-    if (norder > 2) estimate = derivative(x, fitted, norder, norder - 2, ier);
+    smoother::qty_tabulated<R>(n, m, table, column);
+    smoother::LDLSOLVE<R>(p, m + 1, 1, factor,
+                          std::span<R>(column).first(static_cast<std::size_t>(p)), ier);
+    smoother::unfold_tabulated<R>(n, m, table, wr, column, fitted, R(spar));
+    std::vector<R> estimate = fitted;
+    if (norder > 2) estimate = derivative_at<R>(x, fitted, norder, norder - 2, ier);
     if (ier != 0) return {};
     // Column j of the operator A into every row: v[i] = sum over j of A(i, j)^2 w(j).
     for (std::size_t i = 0; i < x.size(); ++i)
@@ -140,5 +122,20 @@ std::vector<Real> column_variances(std::span<const double> x, std::span<const do
   }
   return v;
 }
+
+#define FLEXFIT_REFERENCE_AT(R)                                                                   \
+  template FitOf<R> smooth_at<R>(std::span<const double>, std::span<const double>,                \
+                                 std::span<const double>, int, int, double, double);              \
+  template FitOf<R> search_at<R>(std::span<const double>, std::span<const double>,                \
+                                 std::span<const double>, int, int, double, double,               \
+                                 smoother::SearchEnd*);                                           \
+  template std::vector<R> derivative_at<R>(std::span<const double>, std::span<const R>, int, int, \
+                                           int&);                                                 \
+  template std::vector<R> column_variances_at<R>(std::span<const double>, std::span<const double>, \
+                                                 int, double, int&);
+FLEXFIT_REFERENCE_AT(Real)
+FLEXFIT_REFERENCE_AT(Real400)
+FLEXFIT_REFERENCE_AT(Real500)
+#undef FLEXFIT_REFERENCE_AT
 
 }  // namespace flexfit::reference

@@ -65,13 +65,13 @@ inline std::vector<Real> derivative(std::span<const double> x, std::span<const R
   return derivative_at<Real>(x, values, norder, nderiv, ier);
 }
 
-// The sums V(j) of the interval step: sum over i of A(j, i)^2 w(i), A the operator from the
-// responses to the estimates (the smoother matrix of the method-2 fit aimed at df, followed for
-// norder > 2 by the derivative of order norder - 2), w the variance factors; for the symmetric
-// case (norder 2, every w = 1) the same numbers as the program's column sums. df: in the
-// target, out the DF reached. Formed once from the search's SPAR, column by column; n^2 work at
-// 214 bits.
-std::vector<Real> column_variances(std::span<const double> x, std::span<const double> w, int norder,
-                                   double& df, int& ier);
+// The sums V(j) of the interval step at spar: sum over i of A(j, i)^2 w(i), A the operator from
+// the responses to the estimates (the smoother matrix at spar, followed for norder > 2 by the
+// derivative of order norder - 2), w the variance factors. Formed column by column, each unit
+// column through the Reinsch system's factor and the derivative step at the precision of R:
+// n^2 work.
+template <class R>
+std::vector<R> column_variances_at(std::span<const double> x, std::span<const double> w,
+                                   int norder, double spar, int& ier);
 
 }  // namespace flexfit::reference

@@ -1,6 +1,6 @@
 // smooth_accuracy_test.cpp - SMOOTH and the derivative step that follows it, against the same
-// procedures at 214 bits, on data sets as users bring them (close pairs of X, merged ties,
-// noise): fixed SPAR across the search range and the three searches, NORDER 2 to 10.
+// procedures at high precision, on data sets as users bring them (close pairs of X, merged ties,
+// noise): fixed SPAR from interpolation to the polynomial limit, NORDER 2 to 10.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,8 @@
 #include "accuracy_check.h"
 #include "realistic_data.h"
 #include "reference_chain.h"
+#include "smooth_fixture.h"
+#include "smoother/seed_smooth.h"
 #include "smoother/smooth.h"
 
 namespace flexfit::smoother {
@@ -21,60 +23,65 @@ using reference::expect_within_bounds;
 using reference::PointSet;
 using reference::realistic_data;
 
-// The SPAR of search variable t, with the scale the search itself computes.
-double spar_at(const PointSet& s, int m, double t) {
-  const int n = s.n();
-  std::vector<double> work(static_cast<std::size_t>(smooth_work_size(n, m)));
-  ROUGHBAND<double>(n, n - m, m, s.x, work, equal_spacing_indicator(n, s.x));
-  PENALBAND<double>(n, m, s.x, s.w, work, equal_spacing_indicator(n, s.x));
-  math::Fault fault = math::Fault::none;
-  return spar_of_search_variable(t, spar_scale<double>(n, m, work), fault);
+using reference::spar_at;
+
+// The fit at t against the reference: 214 bits serve t <= 3; past it 405 bits (their agreement
+// with 505 bits is its own test below).
+void check_fit_at(const PointSet& s, int m, double t) {
+  SCOPED_TRACE(s.label + ", NORDER " + std::to_string(m) + ", t " + std::to_string(t));
+  const double spar = spar_at(s, m, t);
+  const Analysis ours = analyse(s, m, 1, spar, 0);
+  if (t <= 3) {
+    expect_within_bounds(s, m, ours, reference::smooth(s.x, s.w, s.y, m, 1, spar, 0));
+  } else {
+    expect_within_bounds(s, m, ours,
+                         reference::smooth_at<reference::Real400>(s.x, s.w, s.y, m, 1, spar, 0));
+  }
 }
 
-void check_fixed_spar_grid(const PointSet& s, std::initializer_list<int> orders,
-                           std::initializer_list<double> ts) {
+void check_grid(const PointSet& s, std::initializer_list<int> orders,
+                std::initializer_list<double> ts) {
   for (int m : orders) {
-    for (double t : ts) {
-      SCOPED_TRACE(s.label + ", NORDER " + std::to_string(m) + ", t " + std::to_string(t));
-      const double spar = spar_at(s, m, t);
-      const Analysis ours = analyse(s, m, 1, spar, 0);
-      expect_within_bounds(s, m, ours, reference::smooth(s.x, s.w, s.y, m, 1, spar, 0));
-    }
+    for (double t : ts) check_fit_at(s, m, t);
   }
 }
 
-// Method 1 across the search range, at every order: no singular system, every value within its
-// bound, derivative orders 0 to 8.
-TEST(SmoothAccuracy, FixedSparAcrossTheRangeAtEveryOrder) {
-  for (std::uint64_t seed : {11u, 12u}) {
-    check_fixed_spar_grid(realistic_data(seed, 110), {2, 3, 4, 5, 6, 7, 8, 9, 10},
-                          {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0});
-  }
-  check_fixed_spar_grid(realistic_data(13, 320), {2, 3, 4, 5, 6, 7, 8, 9, 10},
-                        {0.0, 1.0, 2.0, 2.5, 3.0});
+// Method 1 from interpolation to the polynomial limit (DF within 1e-6 NORDER of NORDER by t = 9
+// on these sets), at every order: no refused fit, every value within its bound, derivative
+// orders 0 to 8. Both formulations and the final fit in wide meet here.
+TEST(SmoothAccuracy, FixedSparFromInterpolationToThePolynomialAtEveryOrder) {
+  check_grid(realistic_data(11, 110), {2, 3, 4, 5, 6, 7, 8, 9, 10},
+             {0.0, 0.25, 0.5, 0.75, 1.0, 2.0, 3.0, 4.0, 5.5, 7.0, 9.0});
+  check_grid(realistic_data(13, 320), {2, 4, 6, 8, 10}, {0.0, 0.5, 1.0, 2.5, 4.0, 6.0, 8.0});
 }
 
 TEST(SmoothAccuracy, FixedSparWithAThousandPoints) {
-  check_fixed_spar_grid(realistic_data(14, 1150), {4, 10}, {1.0, 2.5});
+  check_grid(realistic_data(14, 1150), {4, 10}, {1.0, 2.5, 5.0, 8.0});
 }
 
-// Both sides of the rule's threshold at every order: SPAR = 0 (double, exact) and the smallest
-// positive SPAR (wide), near interpolation where double CV loses everything.
-TEST(SmoothAccuracy, EachSideOfTheRuleThresholdAtEveryOrder) {
-  const PointSet s = realistic_data(15, 120);
-  for (int m = 2; m <= 10; ++m) {
-    for (double spar : {0.0, 0x1p-1074}) {
-      SCOPED_TRACE(s.label + ", NORDER " + std::to_string(m) + ", SPAR " + std::to_string(spar));
-      const Analysis ours = analyse(s, m, 1, spar, 0);
-      EXPECT_EQ(ours.mark.ran_wide, spar == 0 ? 0 : 1);
-      expect_within_bounds(s, m, ours, reference::smooth(s.x, s.w, s.y, m, 1, spar, 0));
-    }
+// Gaps 1 +- 2e-5: within the seed's equal-spacing tolerance, whose shortcut moved the fitted
+// values by 5e-6; the program builds every interval's block.
+TEST(SmoothAccuracy, NearlyEqualSpacing) {
+  PointSet s;
+  for (int i = 0; i < 200; ++i) {
+    s.x.push_back(i + (i % 2) * 2e-5);
+    s.y.push_back(std::sin(i / 15.0) + 0.2 * std::sin(i * 12.9898));
+    s.w.push_back(1.0);
+    s.counts.push_back(1.0);
   }
+  s.label = "gaps 1 +- 2e-5";
+  check_grid(s, {2, 4, 10}, {0.5, 1.5, 3.0, 5.0});
 }
 
-// Fits that double gets silently wrong (no code, the fitted values or CV off by more than the
-// bound) or refuses as singular now come out right.
-TEST(SmoothAccuracy, WhatDoubleGotWrongComesOutRight) {
+// Near interpolation at high orders CV divides residuals tens of orders below the data by
+// leverages' complements as small: the residuals must not come from the rounded fitted values.
+TEST(SmoothAccuracy, CvNearInterpolationAtHighOrders) {
+  check_grid(realistic_data(1104, 300), {9, 10}, {-0.5, 0.0, 0.25});
+}
+
+// Fits that the seed's double procedure gets silently wrong (no code, the fitted values or CV
+// off by more than the bound) or refuses as singular come out right.
+TEST(SmoothAccuracy, WhatTheSeedGotWrongComesOutRight) {
   const PointSet s = realistic_data(16, 300);
   const struct {
     int m;
@@ -84,52 +91,38 @@ TEST(SmoothAccuracy, WhatDoubleGotWrongComesOutRight) {
     SCOPED_TRACE(s.label + ", NORDER " + std::to_string(c.m) + ", t " + std::to_string(c.t));
     const double spar = spar_at(s, c.m, c.t);
     const reference::Fit ref = reference::smooth(s.x, s.w, s.y, c.m, 1, spar, 0);
-    const Analysis on_double = analyse(s, c.m, 1, spar, 0, kForceDouble);
+    testing::Data d{s.x, s.w, s.y};
+    testing::Call seed;
+    seed.norder = c.m, seed.spar = spar, seed.seed = true;
+    const testing::Result on_seed = testing::run(d, seed);
     const double cv = static_cast<double>(ref.cv);
-    const bool wrong = on_double.ier != 0 ||
-                       reference::fit_error(s, on_double.fitted, ref) > 1e-10 ||
-                       !(std::abs(on_double.cv - cv) <= 1e-10 * cv);
-    EXPECT_TRUE(wrong) << "double was right here: the case shows nothing";
+    const bool wrong = on_seed.ier != 0 || reference::fit_error(s, on_seed.fitted, ref) > 1e-10 ||
+                       !(std::abs(on_seed.cv - cv) <= 1e-10 * cv);
+    EXPECT_TRUE(wrong) << "the seed was right here: the case shows nothing";
     expect_within_bounds(s, c.m, analyse(s, c.m, 1, spar, 0), ref);
   }
 }
 
-// Near interpolation at high orders CV divides residuals tens of orders below the data by
-// leverages' complements as small: the residuals must not come from the rounded fitted values
-// (a set where forming them so left wide CV off by 3.5e-4).
-TEST(SmoothAccuracy, CvNearInterpolationAtHighOrders) {
-  check_fixed_spar_grid(realistic_data(1104, 300), {9, 10}, {-0.5, 0.0, 0.25});
-}
-
-// A search against the reference search: the double minimiser on the 214-bit criteria. Where a
-// comparison of the two is decided by less than the bound they may part; the returned fit is
-// then held to the 214-bit fit at the SPAR it returns.
-void check_search(const PointSet& s, int m, int method, double df) {
-  SCOPED_TRACE(s.label + ", NORDER " + std::to_string(m) + ", method " + std::to_string(method));
-  const Analysis ours = analyse(s, m, method, 0, df);
-  ASSERT_EQ(ours.ier, 0);
-  EXPECT_EQ(ours.mark.ran_wide, 1);
-  reference::Fit ref = reference::smooth(s.x, s.w, s.y, m, method, 0, df);
-  if (ref.spar != ours.spar) ref = reference::smooth(s.x, s.w, s.y, m, 1, ours.spar, 0);
-  expect_within_bounds(s, m, ours, ref);
-}
-
-TEST(SmoothAccuracy, SearchesAtEveryOrder) {
-  const PointSet s = realistic_data(17, 110);
-  for (int m = 2; m <= 10; ++m) {
-    for (int method : {2, 3, 4}) check_search(s, m, method, m + 4.0);
+// The reference itself past t = 3: 405 and 505 bits agree to far below the bounds, at the
+// highest order and the largest t the tests use.
+TEST(SmoothAccuracy, ReferenceAgreesWithItselfPastTheFirstRange) {
+  const PointSet s = realistic_data(13, 320);
+  for (double t : {4.0, 9.0}) {
+    const double spar = spar_at(s, 10, t);
+    const auto a = reference::smooth_at<reference::Real400>(s.x, s.w, s.y, 10, 1, spar, 0);
+    const auto b = reference::smooth_at<reference::Real500>(s.x, s.w, s.y, 10, 1, spar, 0);
+    ASSERT_EQ(a.ier, 0);
+    ASSERT_EQ(b.ier, 0);
+    using reference::Real500;
+    Real500 worst = 0, big = 0;
+    for (std::size_t i = 0; i < a.fitted.size(); ++i) {
+      worst = std::max(worst, Real500(abs(Real500(a.fitted[i]) - b.fitted[i])));
+      big = std::max(big, Real500(abs(b.fitted[i])));
+    }
+    EXPECT_LT(static_cast<double>(worst / big), 1e-20) << t;
+    EXPECT_LT(static_cast<double>(abs(Real500(a.cv) - b.cv) / b.cv), 1e-20) << t;
+    EXPECT_LT(static_cast<double>(abs(Real500(a.df) - b.df) / b.df), 1e-20) << t;
   }
-}
-
-TEST(SmoothAccuracy, SearchesOnALongerSet) {
-  const PointSet s = realistic_data(18, 320);
-  for (int m : {3, 6, 10}) {
-    for (int method : {2, 3, 4}) check_search(s, m, method, 2.0 * m);
-  }
-}
-
-TEST(SmoothAccuracy, SearchWithAThousandPoints) {
-  check_search(realistic_data(19, 1150), 4, 3, 0);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// smooth_bit_exact_test.cpp - SMOOTH reproduces, to the last bit, results computed independently.
+// smooth_bit_exact_test.cpp - the seed's smoother reproduces, to the last bit, results computed
+// independently.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "smoother/smooth.h"
+#include "smoother/seed_smooth.h"
 
 namespace flexfit::smoother {
 namespace {
@@ -115,12 +116,9 @@ TEST(SmoothBitExact, MatchesTheIndependentTranscriptionToTheLastBit) {
     std::vector<double> work(smooth_work_size(n, c.norder));
     double gcv = 0, cv = 0, df = c.df, spar = c.spar;
     int ier = 0;
-    // The transcription is of the double procedure: the double path, whatever the rule says.
-    std::vector<wide> area(smooth_wide_size(n, c.norder, 1));
-    WideMark mark{};
-    mark.force = kForceDouble;
-    SMOOTH(n, 1, c.norder, x, w, y, fitted, leverages, gcv, cv, df, spar, n, work, c.method, 0, ier,
-           area, mark);
+    // The transcription is of the seed's double procedure.
+    seed_smooth(n, 1, c.norder, x, w, y, fitted, leverages, gcv, cv, df, spar, n, work, c.method, 0,
+                ier);
     SCOPED_TRACE("NORDER " + std::to_string(c.norder) + ", n " + std::to_string(n) + ", method " +
                  std::to_string(c.method));
     ASSERT_EQ(ier, 0);

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "smoother/seed_smooth.h"
 #include "smoother/smooth.h"
 #include "smoother/spar_search.h"
 #include "smoother/work_area.h"
@@ -52,7 +53,7 @@ struct Result {
 
 struct Call {
   int norder = 2, method = 1, nvar = 1, reuse = 0, ier = 0;
-  int force = kChooseByRule;  // the path: by the precision rule, or forced double or wide
+  bool seed = false;  // the seed's double smoother (seed_smooth.h) in place of SMOOTH
   double spar = 0, df = kUnset;
   double largest_df = -1;  // -1: n
 };
@@ -73,10 +74,16 @@ inline Result run(const Data& d, const Call& c, std::vector<double>* work = null
   r.df = c.df;
   r.ier = c.ier;
   const bool valid_sizes = n > c.norder && c.norder >= 0 && c.nvar >= 1;
+  std::vector<double> state_space(valid_sizes ? state_space_work_size(n, c.nvar, c.norder) : 1);
   std::vector<wide> area(valid_sizes ? smooth_wide_size(n, c.norder, c.nvar) : 1);
-  r.mark.force = c.force;
-  SMOOTH(n, c.nvar, c.norder, d.x, d.w, y, r.fitted, r.leverages, r.gcv, r.cv, r.df, r.spar,
-         c.largest_df < 0 ? n : c.largest_df, wk, c.method, c.reuse, r.ier, area, r.mark);
+  const double largest = c.largest_df < 0 ? n : c.largest_df;
+  if (c.seed) {
+    seed_smooth(n, c.nvar, c.norder, d.x, d.w, y, r.fitted, r.leverages, r.gcv, r.cv, r.df, r.spar,
+                largest, wk, c.method, c.reuse, r.ier);
+  } else {
+    SMOOTH(n, c.nvar, c.norder, d.x, d.w, y, r.fitted, r.leverages, r.gcv, r.cv, r.df, r.spar,
+           largest, wk, c.method, c.reuse, r.ier, SmoothArea{state_space, area, r.mark});
+  }
   r.work = wk;
   return r;
 }

@@ -75,10 +75,11 @@ TEST(SmoothValidation, CodesComeInTheirOrderAndNothingIsWritten) {
       Data copy = d;
       r.fitted.assign(c.n, kUnset), r.leverages.assign(c.n, kUnset);
       r.spar = c.spar, r.df = kUnset, r.ier = c.ier_in;
+      std::vector<double> state_space(1);
       std::vector<wide> area(1);
       WideMark mark{};
       SMOOTH(c.n, 0, c.norder, copy.x, copy.w, copy.y, r.fitted, r.leverages, r.gcv, r.cv, r.df,
-             r.spar, c.n, work, 1, 0, r.ier, area, mark);
+             r.spar, c.n, work, 1, 0, r.ier, SmoothArea{state_space, area, mark});
     }
     EXPECT_EQ(r.ier, c.code) << c.what;
     if (c.code != 0) {
@@ -131,32 +132,47 @@ TEST(SmoothValidation, RefusesValuesThatAreNotFiniteAndAbscissaeThatFallBack) {
 }
 
 // Each span shorter than the call needs is refused before anything is read or written through
-// it; a wide area is not needed by a call forced onto double.
+// it; the wide area only where the order makes a final fit in wide (NORDER 5 and above), and
+// the seed's smoother needs neither of the state-space form's areas.
 TEST(SmoothValidation, RefusesSpansShorterThanTheCallNeeds) {
-  const int n = 20, m = 3, nvar = 2;
+  const int n = 20, nvar = 2;
   const Data d = noisy_data(n);
   std::vector<double> y = d.y;
   y.insert(y.end(), d.y.begin(), d.y.end());
-  enum Short { kNone, kX, kW, kY, kFitted, kLeverages, kWork, kWide };
-  for (int which = kNone; which <= kWide; ++which) {
-    for (int force : {kChooseByRule, kForceDouble}) {
-      const auto less = [&](int span, std::size_t size) { return which == span ? size - 1 : size; };
-      std::vector<double> fitted(less(kFitted, n * nvar), kUnset),
-          leverages(less(kLeverages, n), kUnset);
-      std::vector<double> work(less(kWork, smooth_work_size(n, m)), 0.0);
-      std::vector<wide> area(less(kWide, smooth_wide_size(n, m, nvar)));
-      WideMark mark{};
-      mark.force = force;
-      double gcv = kUnset, cv = kUnset, df = kUnset, spar = 1.0;
-      int ier = 0;
-      SMOOTH(n, nvar, m, std::span(d.x).first(less(kX, n)), std::span(d.w).first(less(kW, n)),
-             std::span(y).first(less(kY, n * nvar)), fitted, leverages, gcv, cv, df, spar, n, work,
-             1, 0, ier, area, mark);
-      const bool refused = which != kNone && !(which == kWide && force == kForceDouble);
-      EXPECT_EQ(ier, refused ? 7 : 0) << "short span " << which << ", force " << force;
-      if (refused) {
-        for (double v : fitted) EXPECT_EQ(v, kUnset);
-        for (double v : work) ASSERT_EQ(v, 0.0);
+  enum Short { kNone, kX, kW, kY, kFitted, kLeverages, kWork, kStateSpace, kWide };
+  for (int m : {3, 5}) {
+    for (int which = kNone; which <= kWide; ++which) {
+      for (bool seed : {false, true}) {
+        const auto less = [&](int span, std::size_t size) {
+          return which == span ? size - 1 : size;
+        };
+        std::vector<double> fitted(less(kFitted, n * nvar), kUnset),
+            leverages(less(kLeverages, n), kUnset);
+        std::vector<double> work(less(kWork, smooth_work_size(n, m)), 0.0);
+        std::vector<double> state_space(less(kStateSpace, state_space_work_size(n, nvar, m)));
+        std::vector<wide> area(less(kWide, smooth_wide_size(n, m, nvar)));
+        WideMark mark{};
+        double gcv = kUnset, cv = kUnset, df = kUnset, spar = 1.0;
+        int ier = 0;
+        const auto xs = std::span(d.x).first(less(kX, n));
+        const auto ws = std::span(d.w).first(less(kW, n));
+        const auto ys = std::span(y).first(less(kY, n * nvar));
+        if (seed) {
+          seed_smooth(n, nvar, m, xs, ws, ys, fitted, leverages, gcv, cv, df, spar, n, work, 1, 0,
+                      ier);
+        } else {
+          SMOOTH(n, nvar, m, xs, ws, ys, fitted, leverages, gcv, cv, df, spar, n, work, 1, 0, ier,
+                 SmoothArea{state_space, area, mark});
+        }
+        const bool needed = which < kStateSpace || (!seed && which == kStateSpace) ||
+                            (!seed && which == kWide && needs_wide_fit(m));
+        const bool refused = which != kNone && needed;
+        EXPECT_EQ(ier, refused ? 7 : 0)
+            << "NORDER " << m << ", short span " << which << ", seed " << seed;
+        if (refused) {
+          for (double v : fitted) EXPECT_EQ(v, kUnset);
+          for (double v : work) ASSERT_EQ(v, 0.0);
+        }
       }
     }
   }
@@ -172,28 +188,33 @@ TEST(SmoothValidation, NorderAtTheEndsOfTheIntRangeKeepsThePrecedenceOfTheCodes)
     Result r;
     r.fitted.assign(30, kUnset), r.leverages.assign(30, kUnset);
     r.df = kUnset, r.spar = 1.0;
-    std::vector<double> work(1, 0.0);
+    std::vector<double> work(1, 0.0), state_space(1);
     std::vector<wide> area(1);
     SMOOTH(30, 1, norder, d.x, d.w, d.y, r.fitted, r.leverages, r.gcv, r.cv, r.df, r.spar, 30, work,
-           1, 0, r.ier, area, r.mark);
+           1, 0, r.ier, SmoothArea{state_space, area, r.mark});
     EXPECT_EQ(r.ier, code) << norder;
     expect_untouched(r, 1.0, kUnset);
   }
 }
 
 // The roughness band for NORDER 2 shows whether the indicator was set: with it every row
-// repeats the first gaps exactly.
-TEST(SmoothValidation, EqualSpacingIndicatorToleratesOneTenMillionthOfTheRange) {
+// repeats the first gaps exactly. The seed sets it for gaps within one ten-millionth of the
+// range of each other, where the blocks it repeats are not those of the other intervals; the
+// program only where every gap is the same double.
+TEST(SmoothValidation, EqualSpacingIndicator) {
   struct Case {
     double third;
-    bool equal;
-  } cases[] = {{2 + 1e-8, true}, {2 + 1e-5, false}};
+    bool seed, equal;
+  } cases[] = {{2 + 1e-8, true, true},
+               {2 + 1e-5, true, false},
+               {2 + 1e-8, false, false},
+               {2, false, true}};
   for (const Case& c : cases) {
     Data d;
     for (int i = 0; i < 10; ++i) d.x.push_back(i), d.w.push_back(1.0), d.y.push_back(i % 3);
     d.x[2] = c.third;
     Call call;
-    call.spar = 1.0;
+    call.spar = 1.0, call.seed = c.seed;
     const Result r = run(d, call);
     ASSERT_EQ(r.ier, 0);
     const int p = 8;
@@ -203,7 +224,7 @@ TEST(SmoothValidation, EqualSpacingIndicatorToleratesOneTenMillionthOfTheRange) 
       if (i >= 2) all_first = all_first && r.work[p + i - 1] == (d.x[1] - d.x[0]) / 6;
     }
     EXPECT_EQ(r.work[p], 0.0);  // row 1 has no entry below the diagonal
-    EXPECT_EQ(all_first, c.equal) << c.third;
+    EXPECT_EQ(all_first, c.equal) << c.third << ", seed " << c.seed;
   }
 }
 
@@ -253,36 +274,42 @@ TEST(Smooth, SearchOutputsAllBelongToTheReturnedSpar) {
   }
 }
 
-// Where even the wide system is numerically singular (abscissae 1e-8 apart at NORDER 10, SPAR
-// large), the fit stops with -row. Method 1 keeps every entry value; a search keeps the failing
-// trial's SPAR and the last successful trial's outputs.
-TEST(Smooth, NumericallySingularSystemIsReportedAsMinusRow) {
-  const Data d = testing::close_pairs(300);
+// Where neither formulation can make the fit (a SPAR far beyond the polynomial limit, whose
+// state-space weight overflows, and a band system numerically singular), the fit stops with
+// -row and method 1 keeps every entry value.
+TEST(Smooth, AFitNeitherFormulationCanMakeIsReportedAsMinusRow) {
+  Data d = testing::close_pairs(300);
+  for (double& v : d.x) v *= 1e-10;
   Call fixed;
-  fixed.norder = 10, fixed.spar = 1e30, fixed.df = 3.25;
+  fixed.norder = 10, fixed.spar = 1e130, fixed.df = 3.25;
   Result r = run(d, fixed);
   EXPECT_LT(r.ier, 0);
   EXPECT_GE(r.ier, -(300 - 10));
-  EXPECT_EQ(r.mark.ran_wide, 1);
   EXPECT_EQ(r.mark.holds_fit, 0);
-  expect_untouched(r, 1e30, 3.25);
+  expect_untouched(r, 1e130, 3.25);
+}
 
-  // Inside the search range the wide path does not fail, so a search that fails after some
-  // successful trials is shown on the double path, forced.
+// The seed's search ends at a failing trial with its SPAR and the last successful trial's
+// outputs (double meets a pivot <= 0 as the search drives SPAR up).
+TEST(Smooth, SeedSearchStopsAtAFailingTrial) {
   const Data noisy = noisy_data(300);
   Call search;
-  search.norder = 7, search.method = 2, search.df = 12.0;  // drives SPAR up until it fails
-  search.force = kForceDouble;
-  r = run(noisy, search);
+  search.norder = 7, search.method = 2, search.df = 12.0, search.seed = true;
+  const Result r = run(noisy, search);
   ASSERT_LT(r.ier, 0);
   Call at_failure;
-  at_failure.norder = 7, at_failure.spar = r.spar, at_failure.force = kForceDouble;
+  at_failure.norder = 7, at_failure.spar = r.spar, at_failure.seed = true;
   EXPECT_EQ(run(noisy, at_failure).ier, r.ier);  // spar is the failing trial's
   // The other outputs are a complete earlier fit: method 1 at some SPAR reproduces them.
   EXPECT_NE(r.df, 12.0);
   double lev_sum = 0;
   for (double v : r.leverages) lev_sum += v;
   EXPECT_NEAR(lev_sum, r.df, 1e-9 * r.df);
+  // The program's search reaches the target.
+  search.seed = false;
+  const Result program = run(noisy, search);
+  ASSERT_EQ(program.ier, 0);
+  EXPECT_NEAR(program.df, 12.0, 0.05);
 }
 
 // Abscissae 1e100 apart leave the penalty band at 0 beside the roughness band, so the SPAR

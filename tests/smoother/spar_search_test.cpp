@@ -40,8 +40,8 @@ TEST(SparSearch, ReachableDfTargetIsMetWithinTheSearchTolerance) {
         c.norder = m, c.method = 2, c.df = target;
         const Result s = run(d, c);
         ASSERT_EQ(s.ier, 0);
-        // DF falls with t: bisect for the t that reaches the target exactly.
-        double lo = 0, hi = 3;
+        // DF falls with t: bisect for the t that reaches the target exactly (past t = 3 too).
+        double lo = 0, hi = 12;
         for (int it = 0; it < 50; ++it) {
           const double mid = (lo + hi) / 2;
           (fixed(d, m, spar_of_t(mid, r)).df > target ? lo : hi) = mid;
@@ -74,8 +74,9 @@ TEST(SparSearch, UnreachableDfTargetEndsTowardsTheNearerEndOfTheInterval) {
   EXPECT_NEAR(lo.df, m, 1e-6);
 }
 
-// GCV and CV on a grid of t with step 0.003: the search lands in a local minimum, and for GCV
-// close to the grid's global minimum.
+// GCV and CV on a grid of t in [0, 3] with step 0.003: a search that ends in that range lands in
+// a local minimum, and for GCV close to the grid's global minimum; one that ends past it has
+// found a criterion below the whole grid's.
 TEST(SparSearch, GcvAndCvSearchesLandAtAGridMinimum) {
   const double step = 0.003;
   double worst_global = 0, worst_local = 0;
@@ -107,9 +108,14 @@ TEST(SparSearch, GcvAndCvSearchesLandAtAGridMinimum) {
                                crit[k] <= crit[k - 1] && crit[k] <= crit[k + 1];
             if (local && (near < 0 || std::abs(ts[k] - t) < std::abs(ts[near] - t))) near = k;
           }
-          ASSERT_GE(near, 0);
           SCOPED_TRACE(::testing::Message()
                        << "n=" << n << " m=" << m << " seed=" << seed << " method=" << method);
+          if (t > 3) {
+            // Past the grid: only for a criterion below every one on it.
+            EXPECT_LT(got, global);
+            continue;
+          }
+          ASSERT_GE(near, 0);
           EXPECT_NEAR(t, ts[near], 2 * step);
           EXPECT_LE(got, crit[near] * 1.0001);
           if (method == 3) {
@@ -159,15 +165,14 @@ TEST(SparSearch, SearchIsInvariantUnderScalingXAndW) {
   }
 }
 
-// A positive SPAR passed in is the first trial, even outside the range of t: here that trial
-// is singular, so the search stops at once with the SPAR it tried and the entry outputs.
-// A start far above the range, where the system is singular even in wide: the first trial
-// fails, so its SPAR comes back and nothing else is written.
+// A positive SPAR passed in is the first trial, even outside the range of t: a start far above
+// the range, where the seed's double system is singular: the first trial fails, so its SPAR
+// comes back and nothing else is written.
 TEST(SparSearch, PositiveSparIsTheFirstTrialUnclamped) {
   const Data d = testing::close_pairs(300);
   for (int method : {2, 3, 4}) {
     Call c;
-    c.norder = 10, c.method = method, c.spar = 1e30, c.df = 12.0;
+    c.norder = 10, c.method = method, c.spar = 1e30, c.df = 12.0, c.seed = true;
     const Result s = run(d, c);
     EXPECT_LT(s.ier, 0) << method;
     EXPECT_NEAR(s.spar, 1e30, 1e-12 * 1e30) << method;
@@ -192,14 +197,14 @@ TEST(SparSearch, NaNCriteriaMakeEveryTrialTheBestPointAndTheSearchStillEnds) {
   struct Case {
     const char* name;
     const Data& data;
-    int force;
-  } cases[] = {{"huge responses, double", huge, kForceDouble},
-               {"a NaN response, by the rule", one_nan, kChooseByRule}};
+    bool seed;
+  } cases[] = {{"huge responses, the seed's double smoother", huge, true},
+               {"a NaN response", one_nan, false}};
   for (const Case& k : cases) {
     for (int method : {3, 4}) {
       SCOPED_TRACE(std::string(k.name) + ", method " + std::to_string(method));
       Call c;
-      c.norder = 3, c.method = method, c.force = k.force;
+      c.norder = 3, c.method = method, c.seed = k.seed;
       const Result s = run(k.data, c);
       ASSERT_EQ(s.ier, 0);
       EXPECT_TRUE(std::isnan(s.gcv) && std::isnan(s.cv));
