@@ -2,15 +2,19 @@
 #include "derivatives/conflimits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
 #include "derivatives/estimate_operator.h"
 #include "smoother/order_limits.h"
 #include "smoother/state_space_operator.h"
+#include "smoother/wide_float.h"
 
 namespace flexfit::derivatives {
 namespace {
+
+using smoother::wide;
 
 std::size_t sz(int i) {
   return static_cast<std::size_t>(i);
@@ -20,45 +24,97 @@ void reject_all(std::span<double> v, int n) {
   std::fill(v.begin(), v.begin() + n, std::numeric_limits<double>::quiet_NaN());
 }
 
+// The relative error of the smoother's operator in double, on the scale of the vector it is
+// applied to (measured: up to 3e-11 of the fitted values at NORDER 10), with room to spare.
+constexpr double kOperatorError = 1e-10;
+// What a variance's square root may carry: a band's width to six digits, with room to spare.
+constexpr double kRowTolerance = 1e-8;
+
+// The operators of one precision, formed on first use.
+template <class F>
+struct Operators {
+  bool formed = false, usable = false;
+  smoother::SmootherOperator<F> h;
+  EstimateOperator<F> d;
+};
+
+template <class F>
+bool form(Operators<F>& ops, std::span<const double> x, double spar, int n, int norder,
+          std::span<const double> w, std::span<F> smoother_storage, std::span<F> smoother_scratch,
+          std::span<F> estimate_storage, std::span<int> intervals) {
+  if (!ops.formed) {
+    ops.formed = true;
+    ops.usable = (spar == 0 || smoother::prepare_smoother_operator<F>(
+                                   n, norder, x, w, spar, smoother_storage, smoother_scratch,
+                                   ops.h) == 0) &&
+                 (norder == 2 || prepare_estimate_operator<F>(x, n, norder, norder - 2,
+                                                              estimate_storage, intervals,
+                                                              ops.d) == 0);
+  }
+  return ops.usable;
+}
+
+// Row j of the operator A into a (n values, a[i] = A(j, i)), in F: z' = e_j' D, then
+// (W^-1 H W z)'. Returns the largest |w z| it smoothed, the scale of the smoother's error.
+template <class F>
+F operator_row(const Operators<F>& ops, int j, int n, int norder, double spar,
+               std::span<const double> w, std::span<F> z, std::span<F> scratch) {
+  if (norder > 2) {
+    estimate_operator_row<F>(ops.d, j, z);
+  } else {
+    std::fill(z.begin(), z.begin() + n, F(0));
+    z[sz(j)] = 1;
+  }
+  F largest = 0;
+  for (int i = 0; i < n; ++i) {
+    z[sz(i)] = static_cast<F>(w[sz(i)]) * z[sz(i)];
+    largest = std::max(largest, F(abs(z[sz(i)])));
+  }
+  if (spar > 0) smoother::apply_smoother_operator<F>(ops.h, z, z, scratch);
+  for (int i = 0; i < n; ++i) z[sz(i)] = z[sz(i)] / static_cast<F>(w[sz(i)]);
+  return largest;
+}
+
 }  // namespace
 
 void column_variances(std::span<const double> x, double spar, int n, int norder,
                       std::span<const double> w, std::span<double> v, ConfLimitsAreas& areas) {
   if (n <= 0) return;
-  if (!areas.serve(n, norder) || norder < 2 || norder > smoother::kMaxNorder || n <= 2 * norder + 1 ||
-      !(spar >= 0)) {
+  if (!areas.serve(n, norder) || norder < 2 || norder > smoother::kMaxNorder ||
+      n <= 2 * norder + 1 || !(spar >= 0)) {
     reject_all(v, n);
     return;
   }
-  smoother::SmootherOperator<double> h;
-  if (spar > 0 && smoother::prepare_smoother_operator<double>(n, norder, x, w, spar,
-                                                              areas.smoother,
-                                                              areas.smoother_scratch, h) != 0) {
+  Operators<double> narrow;
+  Operators<wide> broad;
+  if (!form<double>(narrow, x, spar, n, norder, w, areas.smoother, areas.smoother_scratch,
+                    areas.estimate, areas.intervals)) {
     reject_all(v, n);
     return;
   }
-  EstimateOperator<double> d;
-  if (norder > 2 && prepare_estimate_operator<double>(x, n, norder, norder - 2, areas.estimate,
-                                                      areas.intervals, d) != 0) {
-    reject_all(v, n);
-    return;
-  }
-  const std::span<double> z(areas.row.data(), sz(n));
-  const std::span<double> a(areas.weighted.data(), sz(n));
+  const std::span<double> a(areas.row.data(), sz(n));
+  const std::span<wide> aw(areas.wide_row.data(), sz(n));
+  double total_weight = 0;
+  for (int i = 0; i < n; ++i) total_weight = total_weight + 1 / w[sz(i)];
   for (int j = 0; j < n; ++j) {
-    if (norder > 2) {
-      estimate_operator_row<double>(d, j, z);
-    } else {
-      std::fill(z.begin(), z.end(), 0.0);
-      z[sz(j)] = 1;
-    }
-    // Row j of A is (W^-1 H W z)': H' = W^-1 H W, W the variance factors.
-    for (int i = 0; i < n; ++i) a[sz(i)] = w[sz(i)] * z[sz(i)];
-    if (spar > 0) smoother::apply_smoother_operator<double>(h, a, a, areas.apply_scratch);
+    const double scale = operator_row<double>(narrow, j, n, norder, spar, w, a, areas.apply_scratch);
     double sum = 0;
-    for (int i = 0; i < n; ++i) {
-      const double entry = a[sz(i)] / w[sz(i)];
-      sum = sum + entry * entry * w[sz(i)];
+    for (int i = 0; i < n; ++i) sum = sum + a[sz(i)] * a[sz(i)] * w[sz(i)];
+    // The row's error in double is at most kOperatorError * scale in each entry, which moves
+    // sqrt(V(j)) by at most that times sqrt(sum of 1 / w). Where a row cancels so much that this
+    // exceeds kRowTolerance of sqrt(V(j)) (high orders near the polynomial limit), it is formed
+    // again in wide.
+    const double bound = kOperatorError * scale * std::sqrt(total_weight);
+    if (!(bound <= kRowTolerance * std::sqrt(sum))) {
+      if (!form<wide>(broad, x, spar, n, norder, w, areas.wide_smoother,
+                      areas.wide_smoother_scratch, areas.wide_estimate, areas.wide_intervals)) {
+        reject_all(v, n);
+        return;
+      }
+      operator_row<wide>(broad, j, n, norder, spar, w, aw, areas.wide_apply_scratch);
+      wide wsum = 0;
+      for (int i = 0; i < n; ++i) wsum = wsum + aw[sz(i)] * aw[sz(i)] * static_cast<wide>(w[sz(i)]);
+      sum = static_cast<double>(wsum);
     }
     v[sz(j)] = sum;
   }

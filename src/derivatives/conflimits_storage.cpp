@@ -19,10 +19,15 @@ ConfLimitsAreas::ConfLimitsAreas(int n, int norder) : points(std::max(n, 0)), or
     smoother_scratch.resize(smoother::smoother_operator_scratch_size(points, norder));
     apply_scratch.resize(smoother::smoother_apply_scratch_size(points, norder));
     estimate.resize(estimate_operator_size(points, norder));
+    wide_smoother.resize(smoother.size());
+    wide_smoother_scratch.resize(smoother_scratch.size());
+    wide_apply_scratch.resize(apply_scratch.size());
+    wide_estimate.resize(estimate.size());
   }
   intervals.resize(nn);
+  wide_intervals.resize(nn);
   row.resize(nn);
-  weighted.resize(nn);
+  wide_row.resize(nn);
   v.resize(nn);
 }
 

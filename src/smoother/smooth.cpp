@@ -34,14 +34,17 @@ struct Call {
   double &gcv, &cv, &df;
   std::span<double> work;
   const SmoothArea& area;
-  double reinsch_limit;  // the largest SPAR the Reinsch form serves
+  double reinsch_limit;    // the largest SPAR the Reinsch form serves
+  double polynomial_spar;  // SPAR(t = 20): the polynomial limit to the last bit
 };
 
 // One fit at spar in double, by the formulation that serves it; ier as SMOOTHFIT sets it. The
-// Reinsch form refused (a pivot <= 0) is made in the state-space form. The state-space form
-// refuses what it cannot represent (a SPAR out of reach of the data's scale, an overflow, or
-// responses whose fit is not finite); the Reinsch form then gives what it can: NaN results for
-// responses that are not finite, as it always has, or the code of its own refusal.
+// Reinsch form refused (a pivot <= 0) is made in the state-space form. Past t = 20 (far past any
+// end of the search's grid) the fit is the least-squares polynomial to the last bit, and the
+// state-space form makes it at SPAR(20), where its interval weights stay finite for any scale
+// of the data. The state-space form refuses what it cannot represent (an overflow, or responses
+// whose fit is not finite); the Reinsch form then gives what it can: NaN results for responses
+// that are not finite, as it always has, or the code of its own refusal.
 void fit_at(const Call& c, double spar, int& ier) {
   int reinsch_ier = 0;
   if (spar <= c.reinsch_limit) {
@@ -50,8 +53,9 @@ void fit_at(const Call& c, double spar, int& ier) {
     if (reinsch_ier == 0) return;
   }
   int state_ier = 0;
-  state_space_fit<double>(c.n, c.nvar, c.m, c.x, c.w, c.y, spar, c.fitted, c.leverages, c.gcv,
-                          c.cv, c.df, c.area.state_space, state_ier);
+  state_space_fit<double>(c.n, c.nvar, c.m, c.x, c.w, c.y, std::min(spar, c.polynomial_spar),
+                          c.fitted, c.leverages, c.gcv, c.cv, c.df, c.area.state_space,
+                          state_ier);
   if (state_ier == 0) return;
   if (reinsch_ier == 0) {
     SMOOTHFIT<double, true>(c.n, c.nvar, c.m, c.x, c.w, c.y, c.fitted, c.leverages, c.gcv, c.cv,
@@ -100,7 +104,8 @@ void fit_in_wide(const Call& c, double spar) {
   const std::span<wide> leverages = c.area.wide_area.subspan(g.leverages, sz(c.n));
   wide gcv = 0, cv = 0, df = 0;
   int ier = 0;
-  state_space_fit<wide>(c.n, c.nvar, c.m, c.x, c.w, c.y, spar, fitted, leverages, gcv, cv, df,
+  state_space_fit<wide>(c.n, c.nvar, c.m, c.x, c.w, c.y, std::min(spar, c.polynomial_spar),
+                        fitted, leverages, gcv, cv, df,
                         c.area.wide_area.subspan(g.work, g.end - g.work), ier);
   if (ier != 0) return;
   std::transform(c.x.begin(), c.x.begin() + c.n, c.area.wide_area.begin() + g.x,
@@ -136,8 +141,22 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
   }
   coefficient_table(n, m, x, work, equal_spacing);
   const double scale = spar_scale<double>(n, m, std::span<const double>(work));
-  const Call c{n,  nvar, m,  x,    w,    y, fitted.first(sz(n) * sz(nvar)), leverages.first(sz(n)),
-               gcv, cv,  df, work, area, reinsch_limit_spar(scale)};
+  math::Fault fault = math::Fault::none;  // e^(K 118): in range
+  const Call c{n,
+               nvar,
+               m,
+               x,
+               w,
+               y,
+               fitted.first(sz(n) * sz(nvar)),
+               leverages.first(sz(n)),
+               gcv,
+               cv,
+               df,
+               work,
+               area,
+               reinsch_limit_spar(scale),
+               spar_of_search_variable(kGridLast, scale, fault)};
 
   if (method == 1) {
     fit_at(c, spar, ier);

@@ -108,9 +108,9 @@ TEST(FitDerivWide, AnythingElseGetsTheDoubleStep) {
   EXPECT_TRUE(same_bits(dy_cleared, derive_in_double(f, f.fitted)));
 }
 
-// A call that is refused, or fails, leaves no fit to continue from; so does one at an order
-// that needs no fit in wide.
-TEST(FitDerivWide, ARefusedOrFailedCallClearsTheMark) {
+// A call that is refused leaves no fit to continue from; nor does one at an order that needs no
+// fit in wide.
+TEST(FitDerivWide, ARefusedCallOrALowOrderClearsTheMark) {
   WideFit f = wide_fit(60, 6);
   ASSERT_EQ(f.mark.holds_fit, 1);
   std::vector<double> fitted(f.n), leverages(f.n);
@@ -119,26 +119,6 @@ TEST(FitDerivWide, ARefusedOrFailedCallClearsTheMark) {
   smoother::SMOOTH(f.n, 1, f.m, f.x, f.w, f.y, fitted, leverages, gcv, cv, df, spar, f.n, f.work, 1,
                    0, ier, smoother::SmoothArea{f.state_space, f.area, f.mark});
   EXPECT_EQ(ier, 4);
-  EXPECT_EQ(f.mark.holds_fit, 0);
-
-  f = wide_fit(60, 6);
-  ASSERT_EQ(f.mark.holds_fit, 1);
-  // Pairs 1e-8 apart on a scale of 1e-10 at NORDER 10 with a SPAR far past the polynomial
-  // limit: neither formulation can make the fit.
-  const int n = 300;
-  std::vector<double> x(n), w(n, 1.0), y(n), fit(n), lev(n);
-  for (int i = 0; i < n; ++i) {
-    x[i] = ((i / 2) + (i % 2) * 1e-8) * 1e-10;
-    y[i] = std::sin(0.1 * i);
-  }
-  std::vector<double> work(smoother::smooth_work_size(n, 10));
-  std::vector<double> state_space(smoother::state_space_work_size(n, 1, 10));
-  std::vector<wide> area(smoother::smooth_wide_size(n, 10, 1));
-  spar = 1e130;
-  ier = 0;
-  smoother::SMOOTH(n, 1, 10, x, w, y, fit, lev, gcv, cv, df, spar, n, work, 1, 0, ier,
-                   smoother::SmoothArea{state_space, area, f.mark});
-  ASSERT_LT(ier, 0);
   EXPECT_EQ(f.mark.holds_fit, 0);
 
   f = wide_fit(60, 6);

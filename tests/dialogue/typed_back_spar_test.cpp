@@ -36,7 +36,8 @@ std::string example_data() {
 }
 
 // 1000 points on [0.01, 10]: a sine with noise from a fixed linear congruential sequence. Its
-// GCV search at derivative order 6 ends near SPAR 1e-8, which 4 decimals show as 0.0000.
+// GCV search at derivative order 8 ends near SPAR 3e15 (DF 10, the polynomial of degree 9),
+// which overflows 15 columns with 4 decimals.
 std::string thousand_points() {
   std::string data;
   unsigned long state = 12345;
@@ -92,7 +93,7 @@ TEST_P(TypedBackSpar, GivesTheSameResultLinesAsTheSearch) {
 INSTANTIATE_TEST_SUITE_P(
     , TypedBackSpar,
     ::testing::Values(TypedBackCase{"example_heights_order_4", example_data(), 2, 4},
-                      TypedBackCase{"thousand_points_order_6", thousand_points(), 1, 6}),
+                      TypedBackCase{"thousand_points_order_8", thousand_points(), 1, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

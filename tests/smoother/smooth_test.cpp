@@ -274,19 +274,27 @@ TEST(Smooth, SearchOutputsAllBelongToTheReturnedSpar) {
   }
 }
 
-// Where neither formulation can make the fit (a SPAR far beyond the polynomial limit, whose
-// state-space weight overflows, and a band system numerically singular), the fit stops with
-// -row and method 1 keeps every entry value.
-TEST(Smooth, AFitNeitherFormulationCanMakeIsReportedAsMinusRow) {
+// A SPAR far past the polynomial limit, where the state-space form's interval weights would
+// overflow (pairs 1e-8 apart on a scale of 1e-10, NORDER 10, SPAR 1e130): the fit is the
+// least-squares polynomial, DF = NORDER.
+TEST(Smooth, ASparFarPastThePolynomialLimitGivesThePolynomial) {
   Data d = testing::close_pairs(300);
   for (double& v : d.x) v *= 1e-10;
   Call fixed;
-  fixed.norder = 10, fixed.spar = 1e130, fixed.df = 3.25;
-  Result r = run(d, fixed);
-  EXPECT_LT(r.ier, 0);
-  EXPECT_GE(r.ier, -(300 - 10));
-  EXPECT_EQ(r.mark.holds_fit, 0);
-  expect_untouched(r, 1e130, 3.25);
+  fixed.norder = 10, fixed.spar = 1e130;
+  const Result r = run(d, fixed);
+  ASSERT_EQ(r.ier, 0);
+  EXPECT_NEAR(r.df, 10.0, 1e-9);
+  EXPECT_TRUE(std::isfinite(r.gcv) && std::isfinite(r.cv));
+  // The polynomial reproduces a polynomial response of its degree.
+  Data poly = d;
+  for (int i = 0; i < poly.n(); ++i) {
+    const double u = poly.x[i] / poly.x.back();
+    poly.y[i] = 1 + u * (2 - u * (3 + u * u * u * u * u * u * u));
+  }
+  const Result p = run(poly, fixed);
+  ASSERT_EQ(p.ier, 0);
+  for (int i = 0; i < poly.n(); ++i) EXPECT_NEAR(p.fitted[i], poly.y[i], 1e-12) << i;
 }
 
 // The seed's search ends at a failing trial with its SPAR and the last successful trial's
