@@ -44,7 +44,7 @@ bool request_for(const benchmark::State& state, fb::FitRequest& r, int& n) {
 void report(benchmark::State& state, const fb::FitOutcome& f) {
   state.counters["ier"] = f.ier;
   state.counters["df"] = f.df;
-  if (f.ier != 0) state.SetLabel("failed, ier " + std::to_string(f.ier) + ": no measure");
+  if (f.ier != 0) state.SetLabel("failed (ier " + std::to_string(f.ier) + "): no measure");
 }
 
 template <class Storage, auto Call>
