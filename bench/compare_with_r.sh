@@ -58,7 +58,7 @@ run_ours() {
   taskset -c "$cpu" "$bench" --benchmark_filter="$filter" --benchmark_min_time="$seconds" \
     --benchmark_format=json --benchmark_out="$work/ours_$1.json" >/dev/null 2>&1
 }
-echo "R $(Rscript -e 'cat(R.version.string)') and $(basename "$bench"), pinned to CPU $cpu;" \
+echo "$(Rscript -e 'cat(R.version.string)') and $(basename "$bench"), pinned to CPU $cpu;" \
   "$rounds rounds of $seconds s per case and side"
 for ((r = 1; r <= rounds; r++)); do
   if ((r % 2)); then run_r "$r" && run_ours "$r"; else run_ours "$r" && run_r "$r"; fi

@@ -4,7 +4,8 @@
 Usage: bench/ratios.py RUN.json   (RUN.json from --benchmark_out=RUN.json, any repetitions)
 Pairs BM_X/args with BM_XDouble/args (BM_Fit with BM_FitDouble, BM_ConfLimits with
 BM_ConfLimitsDouble) and prints the median CPU times over the repetitions, the ratio of the
-medians, and the smallest and largest ratio of repetitions with the same index. A side whose call
+medians, and the smallest and largest ratio of repetitions with the same index. DF: the
+counter df of a fit, or step_df (the DF the interval step's own fits reached). A side whose call
 failed (label "failed ...", "rejected ...") has no time worth comparing: the row says so instead.
 """
 import json
@@ -27,7 +28,7 @@ def load(path):
             continue
         entry["ms"][b.get("repetition_index", 0)] = b["cpu_time"] * SCALE[b["time_unit"]]
         entry["label"] = entry["label"] or b.get("label", "")
-        entry["df"] = b.get("df", b.get("fit_df"))
+        entry["df"] = b.get("df", b.get("step_df"))
     return runs
 
 
