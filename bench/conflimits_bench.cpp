@@ -1,6 +1,7 @@
 // conflimits_bench.cpp - the interval step after a GCV fit, as the user gets it and in double.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <span>
@@ -11,7 +12,6 @@
 #include "derivatives/conflimits.h"
 #include "smooth_calls.h"
 #include "smoother/wide_area.h"
-#include "textio/in_process.h"
 
 namespace {
 
@@ -19,34 +19,35 @@ namespace fb = flexfit::bench;
 
 // The analysis the interval question follows: the data and the program's GCV fit of them.
 struct Analysis {
-  Analysis(int n, int norder)
-      : norder(norder), data(fb::make_bench_data(n)), counts(data.x.size(), 1.0), fit(n) {}
+  Analysis(int n, int norder) : norder(norder), data(fb::make_bench_data(n)), fit(n) {}
   int norder;
   fb::BenchData data;
-  std::vector<double> counts;  // no ties: every point is one observation
   fb::FitOutcome fit;
 };
 
-// The step as the dialogue calls it, the t value typed at its prompt; this and conflimits_double
+// The step as the dialogue makes it, its areas included, with the t value 1.96 (the question
+// between its fits and its half-widths costs nothing beside them); this and conflimits_double
 // are the only calls into the step, and each returns the DF its internal fit reached.
 double conflimits_program(const Analysis& a, std::span<double> half_widths) {
   double df = a.fit.df;
-  std::string screen;
-  flexfit::textio::reset_text_layer();
-  flexfit::textio::capture_screen(&screen);
-  flexfit::textio::use_keyboard_bytes("1.96\n");
-  flexfit::derivatives::CONFLIMITS(a.data.x, df, a.data.size(), a.norder, a.fit.cv, a.data.w,
-                                   a.counts, half_widths);
-  flexfit::textio::reset_text_layer();
+  flexfit::derivatives::ConfLimitsAreas areas(a.data.size(), a.norder);
+  flexfit::math::Fault fault = flexfit::math::Fault::none;
+  flexfit::derivatives::CONFLIMITS(a.data.x, df, a.data.size(), a.norder, a.fit.cv, a.data.w, 1.96,
+                                   half_widths, areas, fault);
+  // An infinite variance stops the step part way; NaN marks the run as no measure.
+  if (fault != flexfit::math::Fault::none) {
+    std::fill(half_widths.begin(), half_widths.end(), std::nan(""));
+  }
   return df;
 }
 
-// The step's variance factors, every column on the double path (the square roots and the
-// scaling by t and CV that the step adds are n operations).
+// The step's variance factors, every column on the double path (the half-widths that the step
+// forms from them are n operations).
 double conflimits_double(const Analysis& a, std::span<double> variances) {
   double df = a.fit.df;
+  flexfit::derivatives::ConfLimitsAreas areas(a.data.size(), a.norder);
   flexfit::derivatives::column_variances(a.data.x, df, a.data.size(), a.norder, a.data.w, variances,
-                                         flexfit::smoother::kForceDouble);
+                                         areas, flexfit::smoother::kForceDouble);
   return df;
 }
 

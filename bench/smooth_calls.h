@@ -41,8 +41,8 @@ inline void enter(const FitRequest& r, int n, FitOutcome& f) {
 // The program's storage for a fit and the derivative step after it, sized once.
 struct ProgramStorage {
   ProgramStorage(int n, int norder)
-      : work(static_cast<std::size_t>(std::max(smoother::smooth_work_size(n, norder),
-                                               derivatives::fitderiv_work_size(n, norder)))),
+      : work(std::max(smoother::smooth_work_size(n, norder),
+                      derivatives::fitderiv_work_size(n, norder))),
         wide_area(derivatives::fitderiv_wide_size(n, norder, 1)) {}
   std::vector<double> work;
   std::vector<smoother::wide> wide_area;
@@ -51,8 +51,7 @@ struct ProgramStorage {
 
 // The seed's procedure needs the double work area only.
 struct DoubleStorage {
-  DoubleStorage(int n, int norder)
-      : work(static_cast<std::size_t>(smoother::smooth_work_size(n, norder))) {}
+  DoubleStorage(int n, int norder) : work(smoother::smooth_work_size(n, norder)) {}
   std::vector<double> work;
 };
 
@@ -90,7 +89,7 @@ inline int derive_program(const BenchData& d, int norder, const FitOutcome& f,
 // The SPAR search's scale r, so that method 1 can be given the SPAR of a chosen t.
 inline double search_scale(const BenchData& d, int norder) {
   const int n = d.size();
-  std::vector<double> work(static_cast<std::size_t>(smoother::smooth_work_size(n, norder)));
+  std::vector<double> work(smoother::smooth_work_size(n, norder));
   const bool equal = smoother::equal_spacing_indicator(n, d.x);
   smoother::ROUGHBAND<double>(n, n - norder, norder, d.x, work, equal);
   smoother::PENALBAND<double>(n, norder, d.x, d.w, work, equal);

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <limits>
 
-#include "derivatives/conflimits_half_widths.h"
 #include "derivatives/conflimits_storage.h"
 #include "derivatives/conflimits_sums.h"
 #include "derivatives/fitderiv.h"
@@ -94,8 +93,9 @@ void prepare_interpolation(std::span<const double> x, int n, int k, std::span<co
   fitderiv_knots<F>(x, n, k, knots);
   int flag = 0;
   INTERPCOEF<F>(x.first(sz(n)), first, knots, n, k, band, bcoef, flag);
+  int ilo = 1;
   for (int i = 0; i < n; ++i) {
-    intervals[sz(i)] = splvalue_interval<F>(knots, n, k, static_cast<F>(x[sz(i)]));
+    intervals[sz(i)] = splvalue_interval<F>(knots, n, k, static_cast<F>(x[sz(i)]), ilo);
   }
 }
 
@@ -150,10 +150,15 @@ void sum_columns(std::span<const double> x, std::span<const double> w, int n, in
 }  // namespace
 
 void column_variances(std::span<const double> x, double& df, int n, int norder,
-                      std::span<const double> w, std::span<double> v, int force) {
+                      std::span<const double> w, std::span<double> v, ConfLimitsAreas& areas,
+                      int force) {
   if (n <= 0) return;
-  ConfLimitsStorage& own = conflimits_storage();
-  ConfLimitsFastStorage& fast = conflimits_fast_storage();
+  if (!areas.serve(n, norder)) {
+    reject_all(v, n);
+    return;
+  }
+  ConfLimitsStorage& own = areas.own;
+  ConfLimitsFastStorage& fast = areas.fast;
   const int m = norder;
   const std::span<double> e(own.e.data(), sz(n));
   const std::span<double> s(own.s.data(), sz(n));
@@ -251,11 +256,12 @@ void column_variances(std::span<const double> x, double& df, int n, int norder,
 }
 
 void CONFLIMITS(std::span<const double> x, double& df, int n, int norder, double cv,
-                std::span<const double> w, std::span<const double> counts, std::span<double> hw) {
-  if (n > 0) std::fill(hw.begin(), hw.begin() + n, 0.0);
-  const std::span<double> v(conflimits_storage().v);
-  column_variances(x, df, n, norder, w, v);
-  form_half_widths(v, df, n, cv, counts, hw);
+                std::span<const double> w, double t, std::span<double> hw, ConfLimitsAreas& areas,
+                math::Fault& fault) {
+  if (n <= 0) return;
+  std::fill(hw.begin(), hw.begin() + n, 0.0);
+  column_variances(x, df, n, norder, w, areas.own.v, areas);
+  form_half_widths(areas.own.v, n, t, cv, hw, fault);
 }
 
 }  // namespace flexfit::derivatives

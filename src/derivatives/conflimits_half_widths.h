@@ -1,20 +1,16 @@
-// conflimits_half_widths.h - the t prompt and the half-widths, once the column sums are known.
+// conflimits_half_widths.h - the half-widths, once the column sums are known and t is given.
 #pragma once
 
 #include <span>
 
+#include "math/domain_functions.h"
+
 namespace flexfit::derivatives {
 
-// Steps 3 to 6 of the interval step, for n points whose sums v[0..n) are formed:
-// the number of observations (running sum of the counts cut to a whole number after each
-// addition); one screen line
-// " Give the t value with " + nearest whole of (observations - df), halves away from zero, in 6
-// columns with 2 decimals + "   DF"; one number t read from the keyboard by the free-form rules,
-// t being 0 when the answer gives none; then hw[i] = v[i]^0.5 * t * cv^0.5 in that order.
-// A NaN v[i] or cv gives a NaN half-width without a report. Input failures end the run through
-// the text layer (hw is then left as it was). n <= 0: the prompt is written, t is read and hw
-// is untouched.
-void form_half_widths(std::span<const double> v, double df, int n, double cv,
-                      std::span<const double> counts, std::span<double> hw);
+// Step 6 of the interval step: hw[i] = v[i]^0.5 * t * cv^0.5, in that order, for i < n, by the
+// power function with its domain rules. A NaN v[i] or cv gives a NaN half-width; an infinite
+// one stops the loop at that point with `fault` set (beyond_range), hw[i..n) untouched.
+void form_half_widths(std::span<const double> v, int n, double t, double cv, std::span<double> hw,
+                      math::Fault& fault);
 
 }  // namespace flexfit::derivatives

@@ -1,14 +1,9 @@
-// findinterval.h - FINDINTERVAL: knot interval search with a starting index remembered between
-// calls.
+// findinterval.h - FINDINTERVAL: knot interval search from a starting index the caller keeps.
 #pragma once
 
 #include <span>
 
 namespace flexfit::derivatives {
-
-// The starting index of the next search (1-based), one for the whole process, shared by every
-// caller and every floating type. It only shortens the search.
-int& findinterval_remembered_index();
 
 namespace findinterval_steps {
 
@@ -99,20 +94,19 @@ int search(const Knots<T>& knot, int lxt, const T& x, int& ilo, int& mflag) {
 //   x == t[lxt-1]            : left = the largest i < lxt-1 with t[i] < t[lxt-1] (0 if none),
 //                              mflag = 0;
 //   x >  t[lxt-1]            : left as for x == t[lxt-1], mflag = 1.
-// lxt < 1 gives left = 0, mflag = -1 without reading t. The search starts from an index
-// remembered from the previous call (one for the process); it affects speed only, never the
-// result.
+// lxt < 1 gives left = 0, mflag = -1 without reading t (ilo untouched).
+// ilo (in and out, 1-based) is where the search starts and where it ended: the caller keeps it
+// across the calls of one run of evaluations, starting at 1, so that points in increasing order
+// cost a few probes each. It affects speed only, never the result, and belongs to no one else:
+// no state outlives the caller's variable.
 template <class T>
-void FINDINTERVAL(std::span<const T> t, int lxt, T x, int& left, int& mflag) {
+void FINDINTERVAL(std::span<const T> t, int lxt, T x, int& left, int& mflag, int& ilo) {
   if (lxt < 1) {  // nothing to search; t is not read
     left = 0;
     mflag = -1;
     return;
   }
-  int& remembered = findinterval_remembered_index();
-  int ilo = remembered;
   left = findinterval_steps::search(findinterval_steps::Knots<T>{t}, lxt, x, ilo, mflag) - 1;
-  remembered = ilo;
 }
 
 }  // namespace flexfit::derivatives

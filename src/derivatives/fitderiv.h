@@ -16,8 +16,9 @@ namespace flexfit::derivatives {
 
 // Smallest workspace FITDERIV accepts for n points and spline order K = norder: n(2K + 1) + K.
 // Layout (0-based): [0, n) coefficients, [n, 2n + K) knots, then the (2K - 1) x n band matrix.
-constexpr int fitderiv_work_size(int n, int norder) {
-  return n * (2 * norder + 1) + norder;
+constexpr std::size_t fitderiv_work_size(int n, int norder) {
+  return static_cast<std::size_t>(n) * static_cast<std::size_t>(2 * norder + 1) +
+         static_cast<std::size_t>(norder);
 }
 
 // Values of wide an area shared by SMOOTH and FITDERIV must hold for n points, penalty order
@@ -25,7 +26,7 @@ constexpr int fitderiv_work_size(int n, int norder) {
 // smoother's regions, with a work region large enough for FITDERIV's wide run as well.
 constexpr std::size_t fitderiv_wide_size(int n, int norder, int nvar) {
   const smoother::WideRegions g = smoother::wide_regions(n, norder, nvar);
-  return std::max(g.end, g.work + static_cast<std::size_t>(fitderiv_work_size(n, norder)));
+  return std::max(g.end, g.work + fitderiv_work_size(n, norder));
 }
 
 // The knots FITDERIV interpolates on (see below) for x[0..n) and order K = norder, written to
@@ -90,7 +91,9 @@ void FITDERIV(int n, int narg, int nvar, int norder, int nderiv, std::span<const
   const std::span<T> band = work.subspan(sz(2 * n + k), sz(n) * sz(2 * k - 1));
   fitderiv_knots<T>(x, n, k, t);
 
-  // Step 4: one interpolant per curve, evaluated at every point.
+  // Step 4: one interpolant per curve, evaluated at every point; the interval search of each
+  // point starts where the previous one ended.
+  int ilo = 1;
   for (int j = 0; j < nvar; ++j) {
     int flag = 0;
     INTERPCOEF<T>(x.first(sz(n)), y.subspan(sz(j) * sz(n), sz(n)), t, n, k, band, bcoef, flag);
@@ -99,7 +102,7 @@ void FITDERIV(int n, int narg, int nvar, int norder, int nderiv, std::span<const
     const std::span<D> column = dy.subspan(sz(j) * sz(narg), sz(narg));
     for (int i = 0; i < narg; ++i) {
       column[sz(i)] =
-          static_cast<D>(SPLVALUE<T>(t, bcoef, n, k, static_cast<T>(xarg[sz(i)]), nderiv));
+          static_cast<D>(SPLVALUE<T>(t, bcoef, n, k, static_cast<T>(xarg[sz(i)]), nderiv, ilo));
     }
   }
 }

@@ -13,6 +13,8 @@
 #include "dialogue/smoother_messages.h"
 #include "dialogue/startup_screen.h"
 #include "dialogue/yes_answer.h"
+#include "math/domain_functions.h"
+#include "smoother/search_fault.h"
 #include "smoother/smooth.h"
 #include "textio/connections.h"
 #include "textio/flexfit_layouts.h"
@@ -81,6 +83,9 @@ void fit_and_derive(ProgramState& s) {
                    std::span<const double>(p.mean_y.data(), n), std::span<double>(r.pred.data(), n),
                    std::span<double>(r.leverages.data(), n), s.gcv, s.cv, s.df, s.spar,
                    static_cast<double>(n), s.work, s.method, 0, s.ier, s.wide_area, s.wide_mark);
+  // A domain failure of the search ends the run with its report, before the results are shown.
+  const math::Fault fault = smoother::search_fault_of(s.ier);
+  if (fault != math::Fault::none) textio::REPORTERROR(math::report_code(fault));
 
   textio::WRITEFORM(kScreen, textio::kDfCvLayout, {"Smoother DF = ", s.df});
   textio::WRITEFORM(kScreen, textio::kSparLayout, {"Smoother SPAR = ", s.spar});

@@ -1,13 +1,24 @@
-// intervals.h - the confidence-interval step of one analysis, behind one call.
+// intervals.h - the confidence-interval step of one analysis: the fits, the t question, the
+// half-widths.
 #pragma once
+
+#include <span>
 
 #include "dialogue/program_state.h"
 
 namespace flexfit::dialogue {
 
-// Runs the interval step for the current fit of `state` (merged points, DF, NORDER, CV):
-// it asks the user for the t value itself and fills state.results.half_widths[0..n).
-// DF may be changed by the step's own fits.
+// The t question, once the interval step's fits have left their DF in `df`: one screen line
+// " Give the t value with " + the residual degrees of freedom, the nearest whole number (halves
+// away from zero) to observations - df, in 6 columns with 2 decimals, + "   DF", where
+// observations is the running sum of counts[0..n) cut to a whole number after each addition;
+// then one number read from the keyboard by the free-form rules, 0 when the answer gives none.
+// Input failures end the run through the text layer.
+double ask_t_value(std::span<const double> counts, int n, double df);
+
+// Runs the interval step for the current fit of `state` (merged points, DF, NORDER, CV): the
+// internal fits (DF is left as the last of them reached it), the t question, and the half-widths
+// into state.results.half_widths[0..n). An infinite variance ends the run with its report.
 void estimate_intervals(ProgramState& state);
 
 }  // namespace flexfit::dialogue

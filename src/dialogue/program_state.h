@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 
-#include "derivatives/conflimits_storage.h"
 #include "derivatives/fitderiv.h"
 #include "smoother/order_limits.h"
 #include "smoother/smooth.h"
@@ -18,13 +17,9 @@ inline constexpr int kNameLength = 80;
 inline constexpr int kAnswerLength = 3;
 inline constexpr int kMaxNorderDerive = 18;  // derivative order 16 is the highest asked
 
-// The interval step keeps arrays of its own for the merged points.
-static_assert(kMaxRecords == derivatives::kConfLimitsCapacity,
-              "the interval step must hold as many points as the data table");
-
 // The work area shared by SMOOTH and FITDERIV: big enough for either at full capacity.
-constexpr int shared_work_size() {
-  int size = 0;
+constexpr std::size_t shared_work_size() {
+  std::size_t size = 0;
   for (int m = 2; m <= smoother::kMaxNorder; ++m) {
     size = std::max(size, smoother::smooth_work_size(kMaxRecords, m));
   }

@@ -17,6 +17,8 @@ std::optional<std::string_view> smoother_message(int ier) {
       return "X not strictly increasing";
     case 6:
       return "W contains nonpositive values";
+    case 7:
+      return "Arrays too small for Nobs and NORDER";
     default:
       if (ier < 0) return "Singularity error in solving equations";
       return std::nullopt;

@@ -88,7 +88,9 @@ SearchEnd extended_search(int method, double target, int norder, double t0, doub
   };
 
   if (method == 2) {
-    const double tol_at_end = 2 * (textio::checked_sqrt(0x1p-53) * kSearchHigh + tol / 3);
+    math::Fault fault = math::Fault::none;
+    const double sqrt_eps = math::checked_sqrt(0x1p-53, fault);  // never fails
+    const double tol_at_end = 2 * (sqrt_eps * kSearchHigh + tol / 3);
     const bool further = target > norder && df1 > target && first.last >= kSearchHigh - tol_at_end;
     if (!further) return end;
   }

@@ -5,9 +5,9 @@
 #include <span>
 #include <tuple>
 
+#include "math/domain_functions.h"
 #include "smoother/order_limits.h"
 #include "smoother/wide_float.h"
-#include "textio/math_functions.h"
 
 namespace flexfit::smoother {
 
@@ -50,7 +50,7 @@ double gauss_start(int m, int i) {
     for (int order = 1; order <= 2 * kRoots; ++order) {
       const T mt = static_cast<T>(order);
       for (int root = 1; root <= (order + 1) / 2; ++root)
-        table[order][root - 1] = textio::cosine(static_cast<double>(
+        table[order][root - 1] = math::cosine(static_cast<double>(
             T(3.1415926540000001) * (static_cast<T>(root) - T(0.25)) / (mt + T(0.5))));
     }
     return table;

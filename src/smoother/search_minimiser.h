@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "textio/math_functions.h"
+#include "math/domain_functions.h"
 
 namespace flexfit::smoother {
 
@@ -55,7 +55,8 @@ MinimiserEnd brent_minimise(double a, double b, double t0, double tol, Trial&& t
   do {
     eps = eps / 2;
   } while (1.0 + eps > 1.0);
-  const double sqrt_eps = textio::checked_sqrt(eps);
+  math::Fault fault = math::Fault::none;
+  const double sqrt_eps = math::checked_sqrt(eps, fault);  // eps > 0: never fails
   const double c = kGolden;
 
   MinimiserEnd end{t0, start_criterion, t0, start_criterion, 0, false, 0};

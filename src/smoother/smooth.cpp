@@ -15,9 +15,16 @@ std::size_t sz(int v) {
   return static_cast<std::size_t>(v);
 }
 
+// Whether a span holds at least `need` values.
+bool holds(std::size_t size, std::size_t need) {
+  return size >= need;
+}
+
 // Validation, in this order. ier as SMOOTH describes.
 void validate(int n, int nvar, int m, std::span<const double> x, std::span<const double> w,
-              double spar, int& ier) {
+              std::span<const double> y, std::span<const double> fitted,
+              std::span<const double> leverages, std::span<const double> work,
+              std::span<const wide> wide_area, const WideMark& mark, double spar, int& ier) {
   // In 64 bits: 2 * NORDER + 1 overflows an int for NORDER near INT_MAX, which the first test
   // must still refuse with code 1.
   if (static_cast<long long>(n) <= 2LL * m + 1) {
@@ -36,11 +43,22 @@ void validate(int n, int nvar, int m, std::span<const double> x, std::span<const
     ier = 4;
     return;
   }
+  // Sizes in std::size_t, where n * nvar and the work areas cannot overflow.
+  const std::size_t ny = sz(n) * sz(nvar);
+  const bool wide_needed = mark.force != kForceDouble;
+  if (!holds(x.size(), sz(n)) || !holds(w.size(), sz(n)) || !holds(y.size(), ny) ||
+      !holds(fitted.size(), ny) || !holds(leverages.size(), sz(n)) ||
+      !holds(work.size(), smooth_work_size(n, m)) ||
+      (wide_needed && !holds(wide_area.size(), smooth_wide_size(n, m, nvar)))) {
+    ier = 7;
+    return;
+  }
   // To the end: the highest-numbered offending point decides, and at one point the order test
-  // (5) comes after the weight test (6).
+  // (5) comes after the weight test (6). A weight must be positive and finite, an abscissa
+  // finite and above the one before it.
   for (int i = 1; i <= n; ++i) {
-    if (w[i - 1] <= 0) ier = 6;
-    if (i >= m && x[i - 1] <= x[i - m]) ier = 5;
+    if (!(w[i - 1] > 0) || std::isinf(w[i - 1])) ier = 6;
+    if (!std::isfinite(x[i - 1]) || (i >= 2 && !(x[i - 1] > x[i - 2]))) ier = 5;
   }
 }
 
@@ -145,7 +163,7 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
   // The mark speaks of this call from here on, even when it is refused.
   mark.ran_wide = 0;
   mark.holds_fit = 0;
-  validate(n, nvar, m, x, w, spar, ier);
+  validate(n, nvar, m, x, w, y, fitted, leverages, work, wide_area, mark, spar, ier);
   if (ier != 0) return;
   const bool equal_spacing = equal_spacing_indicator(n, x);
 

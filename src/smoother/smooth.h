@@ -6,6 +6,7 @@
 #include "smoother/penal_band.h"
 #include "smoother/qty_unfold.h"
 #include "smoother/rough_band.h"
+#include "smoother/search_fault.h"
 #include "smoother/smooth_fit.h"
 #include "smoother/spar_search.h"
 #include "smoother/wide_area.h"
@@ -55,10 +56,14 @@ bool equal_spacing_indicator(int n, std::span<const double> x);
 //
 // ier must be 0 on entry; it is only ever set to a nonzero value:
 //   1 n <= 2*norder + 1; 2 norder outside 2..10; 3 nvar < 1; 4 spar < 0;
-//   5 some i >= norder with x(i) <= x(i - norder + 1); 6 some w(i) <= 0
+//   7 a span shorter than the call needs (x, w, leverages n; y, fitted n*nvar; work
+//     smooth_work_size; wide_area smooth_wide_size unless mark.force is kForceDouble);
+//   5 some x(i) not finite, or x(i) <= x(i - 1); 6 some w(i) not positive and finite
 //   (5 and 6: the highest-numbered offending point decides);
-//   -i a pivot <= 0 in row i of the band factorization.
-// Codes 1..6 (or a nonzero ier passed in): nothing is fitted and no output is written.
+//   -i a pivot <= 0 in row i of the band factorization;
+//   search_fault_code(f) (search_fault.h) a domain failure f of the search's logarithm or
+//   exponential, which ends the search as a failing fit does.
+// Codes 1..7 (or a nonzero ier passed in): nothing is fitted and no output is written.
 // -i with method 1: fitted, leverages, gcv, cv, df keep their entry values. -i with methods
 // 2..4: spar holds the failing trial's value, the other outputs those of the last successful
 // trial (or their entry values).

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <span>
 
+#include "math/domain_functions.h"
 #include "smoother/band_storage.h"
+#include "smoother/search_fault.h"
 #include "smoother/search_minimiser.h"
 #include "smoother/search_range.h"
 #include "smoother/smooth_fit.h"
@@ -33,7 +35,9 @@ double spar_scale(int n, int m, std::span<const F> work) {
 // and fits with SMOOTHFIT. The bands of work must be built.
 // On return fitted, leverages, gcv, cv, df and spar are those of the last trial fitted.
 // ier: the -i of a failing fit, which ends the search at once; spar then holds that trial's
-// value and the other outputs the last successful trial's (or their entry values).
+// value and the other outputs the last successful trial's (or their entry values). A domain
+// failure of the map t <-> SPAR ends it the same way with search_fault_code (search_fault.h),
+// spar then being the SPAR of no fit.
 //
 // The fits are done in F; the minimiser is double whatever F is: t, the tolerances, its
 // epsilon, r and the map t -> SPAR, with each criterion rounded to double before it is
@@ -47,6 +51,7 @@ void SPARSEARCH(int n, int nvar, int norder, std::span<const F> x, std::span<con
   // Step 1: target and SPAR scale (the minimiser finds its own precision).
   const F target = df;
   const double scale = spar_scale<F>(n, m, work);
+  math::Fault fault = math::Fault::none;
   auto criterion = [&]() -> double {
     if (method == 2) return static_cast<double>((target - df) * (target - df));
     if (method == 3) return static_cast<double>(gcv);
@@ -54,14 +59,19 @@ void SPARSEARCH(int n, int nvar, int norder, std::span<const F> x, std::span<con
   };
   // One trial: store its SPAR, fit; false when the fit failed.
   auto trial = [&](double t) {
-    spar = spar_of_search_variable(t, scale);
+    spar = spar_of_search_variable(t, scale, fault);
+    if (fault != math::Fault::none) {  // also a failure of the start's logarithm
+      ier = search_fault_code(fault);
+      return false;
+    }
     SMOOTHFIT<F>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, static_cast<F>(spar), work,
                  ier);
     return ier == 0;
   };
 
-  // Steps 2 to 4: the start, not clamped to [a, b], then the minimiser.
-  const double t0 = spar <= 0 ? 0.75 : search_variable_of(spar, scale);
+  // Steps 2 to 4: the start, not clamped to [a, b], then the minimiser. A domain failure of
+  // the start's logarithm shows at the first trial.
+  const double t0 = spar <= 0 ? 0.75 : search_variable_of(spar, scale, fault);
   brent_minimise(kSearchLow, kSearchHigh, t0, tol, [&](double t) {
     return TrialResult{trial(t), ier == 0 ? criterion() : 0.0};
   });

@@ -44,7 +44,7 @@ constexpr WideRegions wide_regions(int n, int norder, int nvar) {
   g.leverages = g.fitted + ny;
   g.entry = g.leverages + nn;
   g.work = g.entry + ny + nn + 4;
-  g.end = g.work + static_cast<std::size_t>(smooth_work_size(n, norder));
+  g.end = g.work + smooth_work_size(n, norder);
   return g;
 }
 

@@ -33,9 +33,12 @@ constexpr WorkRegions work_regions(int n, int m) {
   return {rough, penalty, system, table, column, coefficients};
 }
 
-// Values the smoother work area must hold for n points and penalty order norder.
-constexpr int smooth_work_size(int n, int norder) {
-  return (n - norder) * (5 * norder + 4) + n;
+// Values the smoother work area must hold for n points and penalty order norder (0 for
+// n <= norder, which SMOOTH refuses before it touches the area).
+constexpr std::size_t smooth_work_size(int n, int norder) {
+  if (n <= norder) return 0;
+  return static_cast<std::size_t>(n - norder) * static_cast<std::size_t>(5 * norder + 4) +
+         static_cast<std::size_t>(n);
 }
 
 template <class T>

@@ -1,9 +1,8 @@
 // math_functions.h - the mathematical functions with their domain checks.
 //
-// A domain error ends the run through REPORTERROR (it never returns to the caller).
-// Ordinary arithmetic is left alone: only these functions report errors.
-// Every result is the correctly rounded double (round to nearest), so every machine gives the
-// same bits.
+// The values of math/domain_functions.h; a domain error ends the run through REPORTERROR with
+// the fault's code (it never returns to the caller). Ordinary arithmetic is left alone: only
+// these functions report errors.
 #pragma once
 
 namespace flexfit::textio {

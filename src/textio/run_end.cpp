@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "math/domain_functions.h"
 #include "textio/connections.h"
 #include "textio/connections_internal.h"
 
@@ -17,23 +18,27 @@ struct CodeMessage {
   std::string_view message;
 };
 
-// One sentence per report code; IO-09 is followed by its detail.
+// One sentence per report code of the text layer; IO-09 is followed by its detail. The codes of
+// the mathematical functions have theirs with the faults.
 constexpr CodeMessage kMessages[] = {
     {"IO-07", "Invalid character in numeric input"},
     {"IO-11", "Input of the wrong type for a numeric item"},
     {"KO-06", "Integer input outside the 32-bit range"},
     {"IO-09", "File input/output failed"},
-    {"LI-03", "Square root of a negative number"},
-    {"LI-01", "Logarithm of a negative number"},
-    {"LI-04", "Logarithm of zero"},
-    {"KO-02", "Result beyond the range of doubles"},
-    {"EX-01", "Zero raised to an exponent that is not positive"},
-    {"EX-02", "Negative number raised to an exponent that is not a whole number"},
+};
+
+constexpr math::Fault kFaults[] = {
+    math::Fault::sqrt_of_negative,    math::Fault::log_of_negative,
+    math::Fault::log_of_zero,         math::Fault::beyond_range,
+    math::Fault::zero_to_nonpositive, math::Fault::negative_to_fraction,
 };
 
 std::string_view message_of(std::string_view code) {
   for (const CodeMessage& m : kMessages) {
     if (m.code == code) return m.message;
+  }
+  for (math::Fault f : kFaults) {
+    if (math::report_code(f) == code) return math::describe(f);
   }
   return "Run-time error";
 }

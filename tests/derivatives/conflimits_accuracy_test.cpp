@@ -31,8 +31,8 @@ TEST(ConfLimitsAccuracy, LimitsMatchTheExactChain) {
       const reference::Analysis ours = reference::analyse(s, m, method, spar, n - 2.0);
       ASSERT_EQ(ours.ier, 0);
       const testing::StepOutcome step =
-          testing::run_step(CONFLIMITS, s.x, s.w, s.counts, n, m, ours.df, ours.cv, "2\n");
-      ASSERT_FALSE(step.run_ended);
+          testing::run_step(CONFLIMITS, s.x, s.w, n, m, ours.df, ours.cv, 2.0);
+      ASSERT_EQ(step.fault, math::Fault::none);
 
       // The exact chain, from the fit at the SPAR the search returned.
       const reference::Fit fit = reference::smooth(s.x, s.w, s.y, m, 1, ours.spar, 0);

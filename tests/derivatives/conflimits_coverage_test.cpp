@@ -108,11 +108,9 @@ TEST(ConfLimitsCoverage, PointwiseCoverageOfA95PercentBandAtEveryPoint) {
       SCOPED_TRACE(s.name + ", derivative order " + std::to_string(order));
       const testing::CurrentFit fit = testing::gcv_fit(s, norder);
       ASSERT_EQ(fit.ier, 0);
-      char t_answer[32];
-      std::snprintf(t_answer, sizeof t_answer, "%.17g\n", kZ);
-      const testing::StepOutcome step = testing::run_step(
-          CONFLIMITS, s.x, s.w, s.counts, s.n(), norder, fit.df, kSigma * kSigma, t_answer);
-      ASSERT_FALSE(step.run_ended);
+      const testing::StepOutcome step =
+          testing::run_step(CONFLIMITS, s.x, s.w, s.n(), norder, fit.df, kSigma * kSigma, kZ);
+      ASSERT_EQ(step.fault, math::Fault::none);
       const testing::DenseOperator op = testing::dense_operator(s, norder, fit.df);
 
       std::vector<double> column_half_width(s.n());

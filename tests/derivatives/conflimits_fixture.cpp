@@ -1,10 +1,9 @@
-// conflimits_fixture.cpp - an in-process run of the interval step with typed answers.
+// conflimits_fixture.cpp - the operator built apart, and one run of the interval step.
 #include "conflimits_fixture.h"
 
 #include <algorithm>
 
 #include "derivatives/fitderiv.h"
-#include "textio/free_form_input.h"
 
 namespace flexfit::derivatives::testing {
 
@@ -55,25 +54,12 @@ double weighted_row_sum(const DenseOperator& op, const std::vector<double>& w, i
 }
 
 StepOutcome run_step(const IntervalStep& step, std::span<const double> x, std::span<const double> w,
-                     std::span<const double> counts, int n, int norder, double df, double cv,
-                     std::string_view keyboard) {
+                     int n, int norder, double df, double cv, double t) {
   StepOutcome out;
   out.hw.assign(static_cast<std::size_t>(std::max(n, 1)), kUntouched);
   out.df = df;
-  textio::reset_text_layer();
-  textio::capture_screen(&out.screen);
-  textio::use_keyboard_bytes(keyboard);
-  try {
-    step(x, out.df, n, norder, cv, w, counts, out.hw);
-    // Whatever the step left unread: the next line's number, if there is one.
-    double next = 0;
-    if (textio::READLIST(textio::kKeyboard, {&next}, true) == textio::ReadOutcome::normal) {
-      out.rest_of_keyboard = std::to_string(next);
-    }
-  } catch (const textio::RunEnded&) {
-    out.run_ended = true;
-  }
-  textio::reset_text_layer();
+  ConfLimitsAreas areas(n, norder);
+  step(x, out.df, n, norder, cv, w, t, out.hw, areas, out.fault);
   return out;
 }
 

@@ -1,5 +1,5 @@
-// conflimits_fixture.h - data sets, the current fit, the operator built apart and an in-process
-// run of the interval step.
+// conflimits_fixture.h - data sets, the current fit, the operator built apart and one run of the
+// interval step.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,12 +8,11 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "derivatives/conflimits_storage.h"
+#include "math/domain_functions.h"
 #include "smoother/smooth.h"
-#include "textio/in_process.h"
-#include "textio/run_end.h"
 
 namespace flexfit::derivatives::testing {
 
@@ -119,22 +118,19 @@ double weighted_row_sum(const DenseOperator& op, const std::vector<double>& w, i
 struct StepOutcome {
   std::vector<double> hw;
   double df = 0;
-  std::string screen;
-  std::string rest_of_keyboard;  // the number on the line after the t answer, if any
-  bool run_ended = false;
+  math::Fault fault = math::Fault::none;
 };
 
 using IntervalStep =
     std::function<void(std::span<const double>, double&, int, int, double, std::span<const double>,
-                       std::span<const double>, std::span<double>)>;
+                       double, std::span<double>, ConfLimitsAreas&, math::Fault&)>;
 
 inline constexpr double kUntouched = -777.0;
 
-// Runs `step` in-process with `keyboard` as the typed answers; hw starts at kUntouched and has
-// `n` values (at least one, so that n = 0 can show that nothing is written).
-// w are the variance factors, counts the observations behind each point.
+// Runs `step` with the multiple t, in areas of its own made for n points; hw starts at
+// kUntouched and has `n` values (at least one, so that n = 0 can show that nothing is written).
+// w are the variance factors.
 StepOutcome run_step(const IntervalStep& step, std::span<const double> x, std::span<const double> w,
-                     std::span<const double> counts, int n, int norder, double df, double cv,
-                     std::string_view keyboard);
+                     int n, int norder, double df, double cv, double t);
 
 }  // namespace flexfit::derivatives::testing

@@ -1,12 +1,15 @@
 // Tests of CONFLIMITS: the fast route against the literal chain bit for bit, the operator whose
-// rows are summed, the DF left behind, t and CV, the prompt, rejected fits and n = 0.
+// rows are summed, the DF left behind, t and CV, rejected fits, storage sized from n and n = 0.
+// (The t question itself is the dialogue's: tests/dialogue/intervals_test.cpp.)
 #include "derivatives/conflimits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conflimits_fixture.h"
@@ -24,10 +27,6 @@ using testing::StepOutcome;
 
 const testing::IntervalStep kFast = CONFLIMITS;
 const testing::IntervalStep kLiteral = CONFLIMITS_LITERAL;
-
-std::string prompt_line(std::string_view residual_field) {
-  return " Give the t value with " + std::string(residual_field) + "   DF\r\n";
-}
 
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
@@ -50,26 +49,23 @@ TEST(ConfLimitsTest, FastEqualsLiteralToTheLastBit) {
       const int n = set.n();
 
       // On the path the rule chooses (wide) and on double, forced.
+      ConfLimitsAreas areas(n, norder);
       for (int force : {smoother::kChooseByRule, smoother::kForceDouble}) {
         std::vector<double> v_fast(n), v_literal(n);
         double df_fast = fit.df;
         double df_literal = fit.df;
-        column_variances(set.x, df_fast, n, norder, set.w, v_fast, force);
-        column_variances_literal(set.x, df_literal, n, norder, set.w, v_literal, force);
+        column_variances(set.x, df_fast, n, norder, set.w, v_fast, areas, force);
+        column_variances_literal(set.x, df_literal, n, norder, set.w, v_literal, areas, force);
         EXPECT_TRUE(same_bits(v_fast, v_literal)) << force;
         EXPECT_EQ(std::memcmp(&df_fast, &df_literal, sizeof(double)), 0);
         for (double v : v_fast) EXPECT_TRUE(std::isfinite(v) && v > 0) << v;
       }
 
-      const StepOutcome fast =
-          run_step(kFast, set.x, set.w, set.counts, n, norder, fit.df, fit.cv, "2.05\n");
-      const StepOutcome literal =
-          run_step(kLiteral, set.x, set.w, set.counts, n, norder, fit.df, fit.cv, "2.05\n");
-      ASSERT_FALSE(fast.run_ended);
-      ASSERT_FALSE(literal.run_ended);
+      const StepOutcome fast = run_step(kFast, set.x, set.w, n, norder, fit.df, fit.cv, 2.05);
+      const StepOutcome literal = run_step(kLiteral, set.x, set.w, n, norder, fit.df, fit.cv, 2.05);
+      EXPECT_EQ(fast.fault, math::Fault::none);
       EXPECT_TRUE(same_bits(fast.hw, literal.hw));
       EXPECT_EQ(std::memcmp(&fast.df, &literal.df, sizeof(double)), 0);
-      EXPECT_EQ(fast.screen, literal.screen);
     }
   }
 }
@@ -80,12 +76,13 @@ TEST(ConfLimitsTest, FastEqualsLiteralOnALongerSet) {
   for (int norder : {2, 3, 6, 10}) {
     SCOPED_TRACE(norder);
     const CurrentFit fit = testing::gcv_fit(set, norder);
+    ConfLimitsAreas areas(set.n(), norder);
     for (int force : {smoother::kChooseByRule, smoother::kForceDouble}) {
       std::vector<double> v_fast(set.n()), v_literal(set.n());
       double df_fast = fit.df;
       double df_literal = fit.df;
-      column_variances(set.x, df_fast, set.n(), norder, set.w, v_fast, force);
-      column_variances_literal(set.x, df_literal, set.n(), norder, set.w, v_literal, force);
+      column_variances(set.x, df_fast, set.n(), norder, set.w, v_fast, areas, force);
+      column_variances_literal(set.x, df_literal, set.n(), norder, set.w, v_literal, areas, force);
       EXPECT_TRUE(same_bits(v_fast, v_literal)) << force;
       EXPECT_EQ(std::memcmp(&df_fast, &df_literal, sizeof(double)), 0);
     }
@@ -108,8 +105,10 @@ TEST(ConfLimitsTest, FastEqualsLiteralWhenTheCoefficientsOverflow) {
         std::vector<double> v_fast(set.n()), v_literal(set.n());
         double df_fast = 6.5;
         double df_literal = 6.5;
-        column_variances(set.x, df_fast, set.n(), norder, set.w, v_fast, force);
-        column_variances_literal(set.x, df_literal, set.n(), norder, set.w, v_literal, force);
+        ConfLimitsAreas areas(set.n(), norder);
+        column_variances(set.x, df_fast, set.n(), norder, set.w, v_fast, areas, force);
+        column_variances_literal(set.x, df_literal, set.n(), norder, set.w, v_literal, areas,
+                                 force);
         EXPECT_TRUE(same_bits(v_fast, v_literal));
         EXPECT_EQ(std::memcmp(&df_fast, &df_literal, sizeof(double)), 0);
       }
@@ -133,7 +132,8 @@ TEST(ConfLimitsTest, CurveWithUnitWeightsSumsAColumnThatIsAlsoARow) {
   const DenseOperator h = dense_operator(unit, 2, target);
   std::vector<double> v(unit.n());
   double df = target;
-  column_variances(unit.x, df, unit.n(), 2, unit.w, v);
+  ConfLimitsAreas areas(unit.n(), 2);
+  column_variances(unit.x, df, unit.n(), 2, unit.w, v, areas);
   for (int j = 0; j < unit.n(); ++j) {
     // Summed down column j as it always was, to the last bit.
     EXPECT_EQ(v[j], column_sum_of_squares(h, j)) << j;
@@ -158,7 +158,8 @@ TEST(ConfLimitsTest, SumsRowsOfTheOperatorWeightedByTheVarianceFactors) {
     const DenseOperator op = dense_operator(*c.set, c.norder, target);
     std::vector<double> v(c.set->n());
     double df = target;
-    column_variances(c.set->x, df, c.set->n(), c.norder, c.set->w, v);
+    ConfLimitsAreas areas(c.set->n(), c.norder);
+    column_variances(c.set->x, df, c.set->n(), c.norder, c.set->w, v, areas);
     double largest_column_gap = 0;
     for (int j = 0; j < c.set->n(); ++j) {
       EXPECT_NEAR(v[j], weighted_row_sum(op, c.set->w, j), 1e-12 * v[j]) << j;
@@ -178,8 +179,7 @@ TEST(ConfLimitsTest, LeavesTheDfOfOneSearchAimedAtTheCurrentFit) {
     const CurrentFit fit = testing::gcv_fit(set, 2);
     const DenseOperator one_search = dense_operator(set, 2, fit.df);
     for (const testing::IntervalStep& step : {kFast, kLiteral}) {
-      const StepOutcome out =
-          run_step(step, set.x, set.w, set.counts, set.n(), 2, fit.df, fit.cv, "1\n");
+      const StepOutcome out = run_step(step, set.x, set.w, set.n(), 2, fit.df, fit.cv, 1.0);
       EXPECT_EQ(std::memcmp(&out.df, &one_search.df, sizeof(double)), 0);
       // Near the target, as the search's tolerance (on the scale of log SPAR) allows.
       EXPECT_NEAR(out.df, fit.df, 2e-3 * fit.df);
@@ -188,19 +188,18 @@ TEST(ConfLimitsTest, LeavesTheDfOfOneSearchAimedAtTheCurrentFit) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// t, CV and the reading of the answer.
+// t and CV.
 
 TEST(ConfLimitsTest, HalfWidthsScaleWithTAndTheSquareRootOfCv) {
   const PointSet set = testing::equal_spacing_with_weights(28);
   const CurrentFit fit = testing::gcv_fit(set, 3);
   std::vector<double> v(set.n());
   double df = fit.df;
-  column_variances(set.x, df, set.n(), 3, set.w, v);
+  ConfLimitsAreas areas(set.n(), 3);
+  column_variances(set.x, df, set.n(), 3, set.w, v, areas);
 
-  const StepOutcome plus =
-      run_step(kFast, set.x, set.w, set.counts, set.n(), 3, fit.df, fit.cv, "2\n");
-  const StepOutcome minus =
-      run_step(kFast, set.x, set.w, set.counts, set.n(), 3, fit.df, fit.cv, "-2\n");
+  const StepOutcome plus = run_step(kFast, set.x, set.w, set.n(), 3, fit.df, fit.cv, 2.0);
+  const StepOutcome minus = run_step(kFast, set.x, set.w, set.n(), 3, fit.df, fit.cv, -2.0);
   for (int i = 0; i < set.n(); ++i) {
     EXPECT_GT(plus.hw[i], 0);
     EXPECT_NEAR(plus.hw[i] * plus.hw[i], 4 * v[i] * fit.cv, 1e-14 * 4 * v[i] * fit.cv);
@@ -209,89 +208,49 @@ TEST(ConfLimitsTest, HalfWidthsScaleWithTAndTheSquareRootOfCv) {
   }
 }
 
-TEST(ConfLimitsTest, ZeroTOrZeroCvGivesZeroHalfWidthsAfterPromptAndOneRead) {
+// Zero t or zero CV give zero half-widths; a NaN CV gives NaN without a fault; an infinite CV is
+// beyond the range of the power function's result, a fault the caller reports.
+TEST(ConfLimitsTest, ZeroNotANumberAndInfiniteCvOrT) {
   const PointSet set = testing::unequal_spacing_with_ties(25);
   const CurrentFit fit = testing::gcv_fit(set, 2);
+  const double kInf = std::numeric_limits<double>::infinity();
   struct Case {
-    const char* keyboard;
-    double cv;
-  };
-  // A lone comma or slash is a null answer: t keeps its starting value 0.
-  for (const Case& c : {Case{"0\n5\n", fit.cv}, Case{",\n5\n", fit.cv}, Case{"/\n5\n", fit.cv},
-                        Case{"3\n5\n", 0.0}}) {
-    SCOPED_TRACE(c.keyboard);
-    const StepOutcome out =
-        run_step(kFast, set.x, set.w, set.counts, set.n(), 2, fit.df, c.cv, c.keyboard);
-    ASSERT_FALSE(out.run_ended);
-    for (double h : out.hw) EXPECT_EQ(h, 0.0);
-    EXPECT_EQ(out.screen.rfind(" Give the t value with ", 0), 0u) << out.screen;
-    EXPECT_EQ(out.rest_of_keyboard, std::to_string(5.0));
-  }
-}
-
-TEST(ConfLimitsTest, NotANumberCvGivesNotANumberWithoutAReport) {
-  const PointSet set = testing::equal_spacing_unit_weights(20);
-  const CurrentFit fit = testing::gcv_fit(set, 2);
-  const StepOutcome out =
-      run_step(kFast, set.x, set.w, set.counts, set.n(), 2, fit.df, NAN, "1.5\n");
-  ASSERT_FALSE(out.run_ended);
-  for (double h : out.hw) EXPECT_TRUE(std::isnan(h));
-}
-
-TEST(ConfLimitsTest, AnAnswerThatIsNoNumberEndsTheRun) {
-  const PointSet set = testing::equal_spacing_unit_weights(20);
-  const CurrentFit fit = testing::gcv_fit(set, 2);
-  const StepOutcome out =
-      run_step(kFast, set.x, set.w, set.counts, set.n(), 2, fit.df, fit.cv, "abc\n");
-  EXPECT_TRUE(out.run_ended);
-  EXPECT_NE(out.screen.find("*ERR* IO-07"), std::string::npos) << out.screen;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The prompt. Fits refused before fitting (too few points, or NORDER above 10) leave the DF as
-// passed, so the residual value is under the test's control.
-
-TEST(ConfLimitsTest, PromptShowsTheResidualDfRoundedHalvesAwayFromZero) {
-  struct Case {
-    std::vector<double> counts;
-    int norder;
-    double df;
-    const char* field;
-  };
-  const std::vector<double> three = {1, 1, 1};
-  const std::vector<Case> cases = {
-      {std::vector<double>(50, 1.0), 18, 6.3, " 44.00"},    // 43.7
-      {three, 2, 0.5, "  3.00"},                            // 2.5
-      {three, 2, 1.5, "  2.00"},                            // 1.5
-      {three, 2, 3.5, " -1.00"},                            // -0.5
-      {three, 2, 5.5, " -3.00"},                            // -2.5
-      {three, 2, 3.3, "  0.00"},                            // -0.3: no minus sign on zero
-      {{1.7, 2.9, 0.6}, 2, 0.0, "  3.00"},                  // total cut after each addition
-      {std::vector<double>(3, 400.0), 2, 200.4, "******"},  // 1000.00 needs 7 columns
-      // The observations themselves, not their variance factors: 1 / (1 / 93) < 93.
-      {{1, 93, 3}, 2, 0.0, " 97.00"},
+    double t, cv;
+    double hw;  // every half-width, or NaN
+    math::Fault fault;
+  } cases[] = {
+      {0.0, fit.cv, 0.0, math::Fault::none},
+      {3.0, 0.0, 0.0, math::Fault::none},
+      {1.5, NAN, NAN, math::Fault::none},
+      {1.5, kInf, testing::kUntouched, math::Fault::beyond_range},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.field);
-    const int n = static_cast<int>(c.counts.size());
-    std::vector<double> x(n), w(n);
-    for (int i = 0; i < n; ++i) x[i] = i, w[i] = 1.0 / c.counts[i];
-    for (const testing::IntervalStep& step : {kFast, kLiteral}) {
-      const StepOutcome out = run_step(step, x, w, c.counts, n, c.norder, c.df, 1.0, "1\n");
-      EXPECT_EQ(out.screen, prompt_line(c.field));
-      EXPECT_EQ(out.df, c.df);
+    SCOPED_TRACE(std::to_string(c.t) + " " + std::to_string(c.cv));
+    const StepOutcome out = run_step(kFast, set.x, set.w, set.n(), 2, fit.df, c.cv, c.t);
+    EXPECT_EQ(out.fault, c.fault);
+    // A fault leaves the half-widths as the step's start left them (0).
+    const double want = c.fault == math::Fault::none ? c.hw : 0.0;
+    for (double h : out.hw) {
+      if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(h));
+      } else {
+        EXPECT_EQ(h, want);
+      }
     }
   }
 }
 
-// When the internal fits are rejected, no column belongs to its point: every half-width is NaN.
+// ---------------------------------------------------------------------------------------------
+// Rejected fits, the storage and n = 0.
+
+// When the internal fits are rejected, no column belongs to its point: every half-width is NaN,
+// and the DF is left as passed.
 TEST(ConfLimitsTest, RejectedInternalFitsGiveNotANumber) {
   const PointSet set = testing::equal_spacing_unit_weights(9);
-  for (int norder : {4, 11, 1}) {  // n = 2 NORDER + 1, then NORDER outside 2..10
+  for (int norder : {4, 11, 18, 1}) {  // n = 2 NORDER + 1, then NORDER outside 2..10
     SCOPED_TRACE(norder);
     for (const testing::IntervalStep& step : {kFast, kLiteral}) {
-      const StepOutcome out =
-          run_step(step, set.x, set.w, set.counts, set.n(), norder, 5.0, 0.2, "0\n");
+      const StepOutcome out = run_step(step, set.x, set.w, set.n(), norder, 5.0, 0.2, 0.0);
       ASSERT_EQ(out.hw.size(), 9u);
       for (double h : out.hw) EXPECT_TRUE(std::isnan(h));
       EXPECT_EQ(out.df, 5.0);
@@ -299,14 +258,34 @@ TEST(ConfLimitsTest, RejectedInternalFitsGiveNotANumber) {
   }
 }
 
-TEST(ConfLimitsTest, NoPointsMakesNoFitButStillPromptsAndReads) {
+// The storage is made for the points at hand: beyond the thousand points that fixed arrays held
+// (where 1100 points overran them, the first variance 6.6e14), and refused, NaN everywhere,
+// when it was made for fewer points or another order. For the curve with unit weights each
+// variance factor is the diagonal of H^2, which lies in (0, 1].
+TEST(ConfLimitsTest, StorageIsSizedFromTheNumberOfPoints) {
+  const PointSet set = testing::equal_spacing_unit_weights(1100);
+  const CurrentFit fit = testing::gcv_fit(set, 2);
+  std::vector<double> v(set.n());
+  double df = fit.df;
+  ConfLimitsAreas areas(set.n(), 2);
+  column_variances(set.x, df, set.n(), 2, set.w, v, areas);
+  for (double f : v) ASSERT_TRUE(f > 0 && f <= 1) << f;
+
+  for (const auto& [points, norder] : {std::pair{1099, 2}, std::pair{1100, 3}}) {
+    ConfLimitsAreas other(points, norder);
+    df = fit.df;
+    column_variances(set.x, df, set.n(), 2, set.w, v, other);
+    for (double f : v) ASSERT_TRUE(std::isnan(f));
+  }
+}
+
+TEST(ConfLimitsTest, NoPointsMakesNoFitAndWritesNothing) {
   const std::vector<double> none;
   for (const testing::IntervalStep& step : {kFast, kLiteral}) {
-    const StepOutcome out = run_step(step, none, none, none, 0, 2, -2.5, 1.0, "1.5\n9\n");
-    EXPECT_EQ(out.screen, prompt_line("  3.00"));
+    const StepOutcome out = run_step(step, none, none, 0, 2, -2.5, 1.0, 1.5);
     EXPECT_EQ(out.df, -2.5);
     EXPECT_EQ(out.hw, std::vector<double>{testing::kUntouched});
-    EXPECT_EQ(out.rest_of_keyboard, std::to_string(9.0));
+    EXPECT_EQ(out.fault, math::Fault::none);
   }
 }
 

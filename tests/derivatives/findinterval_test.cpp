@@ -1,5 +1,5 @@
-// Tests of FINDINTERVAL: the interval table, and results that do not depend on the remembered
-// starting index.
+// Tests of FINDINTERVAL: the interval table, and results that do not depend on the starting
+// index the caller keeps.
 #include "derivatives/findinterval.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +36,16 @@ Interval reference_interval(const std::vector<double>& t, double x) {
   return {left, 0};
 }
 
-Interval find(const std::vector<double>& t, double x) {
+// A search started from ilo, which is left where the search ended (1: a fresh start).
+Interval find(const std::vector<double>& t, double x, int& ilo) {
   Interval r{-7, -7};
-  FINDINTERVAL<double>(t, static_cast<int>(t.size()), x, r.left, r.mflag);
+  FINDINTERVAL<double>(t, static_cast<int>(t.size()), x, r.left, r.mflag, ilo);
   return r;
+}
+
+Interval find(const std::vector<double>& t, double x) {
+  int ilo = 1;
+  return find(t, x, ilo);
 }
 
 // Knots with a triple knot at each end and a double knot inside.
@@ -84,14 +90,16 @@ TEST(FindIntervalTest, ResultDoesNotDependOnTheRememberedIndex) {
   for (int i = -20; i <= 3200; i += 7) points.push_back(i * 0.001);
   for (double k : long_knots) points.push_back(k);
 
+  // One starting index kept across every call, as an evaluation run keeps it.
+  int ilo = 1;
   const auto check_all = [&](const std::vector<double>& order) {
     for (double x : order) {
       const Interval want = reference_interval(long_knots, x);
-      const Interval got = find(long_knots, x);
+      const Interval got = find(long_knots, x, ilo);
       ASSERT_EQ(got.left, want.left) << "x = " << x;
       ASSERT_EQ(got.mflag, want.mflag) << "x = " << x;
-      // A call on a short sequence moves the remembered index far from where it was.
-      const Interval s = find(kKnots, x);
+      // A call on a short sequence moves the index far from where it was.
+      const Interval s = find(kKnots, x, ilo);
       const Interval s_want = reference_interval(kKnots, x);
       ASSERT_EQ(s.left, s_want.left) << "short, x = " << x;
       ASSERT_EQ(s.mflag, s_want.mflag) << "short, x = " << x;
@@ -121,7 +129,8 @@ TEST(FindIntervalTest, DegenerateSequences) {
 
   int left = -7;
   int mflag = -7;
-  FINDINTERVAL<double>(std::span<const double>(), 0, 1.0, left, mflag);
+  int ilo = 1;
+  FINDINTERVAL<double>(std::span<const double>(), 0, 1.0, left, mflag, ilo);
   EXPECT_EQ(left, 0);
   EXPECT_EQ(mflag, -1);
 }

@@ -18,7 +18,9 @@ TEST(SmootherMessage, EveryCodeAndTheCodesWithoutALine) {
       {4, "SPAR < 0"},
       {5, "X not strictly increasing"},
       {6, "W contains nonpositive values"},
-      {7, nullptr},
+      {7, "Arrays too small for Nobs and NORDER"},
+      {8, nullptr},
+      {104, nullptr},  // a domain failure of the search: reported, never a line
       {-1, "Singularity error in solving equations"},
       {-998, "Singularity error in solving equations"},
   };

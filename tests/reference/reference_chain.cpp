@@ -59,8 +59,9 @@ FitOf<R> search_at(std::span<const double> x, std::span<const double> w, std::sp
   f.leverages.assign(x.size(), R(0));
   const R target = df;
   const double scale = smoother::spar_scale<R>(n, norder, work);
+  math::Fault fault = math::Fault::none;  // the test data keep the map in range
   const auto fit = [&](double t) {
-    f.spar = smoother::spar_of_search_variable(t, scale);
+    f.spar = smoother::spar_of_search_variable(t, scale, fault);
     f.ier = 0;  // a failure past the first range is absorbed: the next fit starts afresh
     smoother::SMOOTHFIT<R>(n, 1, norder, xr, wr, yr, f.fitted, f.leverages, f.gcv, f.cv, f.df,
                            R(f.spar), work, f.ier);
@@ -70,7 +71,7 @@ FitOf<R> search_at(std::span<const double> x, std::span<const double> w, std::sp
     return smoother::SearchTrial{f.ier == 0, static_cast<double>(criterion),
                                  static_cast<double>(f.df)};
   };
-  const double t0 = spar <= 0 ? 0.75 : smoother::search_variable_of(spar, scale);
+  const double t0 = spar <= 0 ? 0.75 : smoother::search_variable_of(spar, scale, fault);
   const smoother::SearchEnd e = smoother::extended_search(method, static_cast<double>(df), norder,
                                                           t0, smoother::kSearchTolerance, fit);
   if (end != nullptr) *end = e;

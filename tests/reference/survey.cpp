@@ -97,8 +97,9 @@ int main(int argc, char** argv) {
         sm::WideMark mark{};
         sm::SMOOTH(n, 1, m, s.x, s.w, s.y, fitted, lev, gcv, cv, df, sp, n, work, method, 0, ier,
                    area, mark);
+        flexfit::math::Fault fault = flexfit::math::Fault::none;
         std::printf("%ld %d %d %d %d %.6f\n", seed, n, m, method, ier,
-                    ier == 0 ? sm::search_variable_of(sp, scale) : -1.0);
+                    ier == 0 ? sm::search_variable_of(sp, scale, fault) : -1.0);
         std::fflush(stdout);
       }
       for (double t : ts) {

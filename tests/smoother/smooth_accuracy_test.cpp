@@ -27,7 +27,8 @@ double spar_at(const PointSet& s, int m, double t) {
   std::vector<double> work(static_cast<std::size_t>(smooth_work_size(n, m)));
   ROUGHBAND<double>(n, n - m, m, s.x, work, equal_spacing_indicator(n, s.x));
   PENALBAND<double>(n, m, s.x, s.w, work, equal_spacing_indicator(n, s.x));
-  return spar_of_search_variable(t, spar_scale<double>(n, m, work));
+  math::Fault fault = math::Fault::none;
+  return spar_of_search_variable(t, spar_scale<double>(n, m, work), fault);
 }
 
 void check_fixed_spar_grid(const PointSet& s, std::initializer_list<int> orders,

@@ -64,8 +64,8 @@ inline Result run(const Data& d, const Call& c, std::vector<double>* work = null
   r.leverages.assign(n, kUnset);
   std::vector<double> own;
   std::vector<double>& wk = work ? *work : own;
-  const int size = std::max(1, smooth_work_size(n, c.norder));
-  if (static_cast<int>(wk.size()) < size) wk.assign(size, 0.0);
+  const std::size_t size = std::max<std::size_t>(1, smooth_work_size(n, c.norder));
+  if (wk.size() < size) wk.assign(size, 0.0);
   std::vector<double> y = d.y;
   if (c.nvar > 1)
     for (int j = 1; j < c.nvar; ++j) y.insert(y.end(), d.y.begin(), d.y.end());

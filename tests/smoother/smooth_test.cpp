@@ -54,8 +54,9 @@ TEST(SmoothValidation, CodesComeInTheirOrderAndNothingIsWritten) {
       {"W(20) = 0", 20, 2, 1, 3, 0.0, 20, 0, 0, 6},
       {"code passed in comes back", 20, 2, 1, 1, 1.0, 0, 0, 42, 42},
       {"code passed in is overwritten", 20, 2, 1, 1, 1.0, 4, 0, 42, 6},
-      // NORDER 3 asks only x(i) > x(i - 2): one repeated value passes the order test.
-      {"NORDER 3 tolerates one tie", 20, 3, 1, 1, 1.0, 0, 7, 42, 42},
+      // Every NORDER asks for strictly increasing abscissae.
+      {"NORDER 3 refuses one tie", 20, 3, 1, 1, 1.0, 0, 7, 0, 5},
+      {"NORDER 10: a tie at the end", 30, 10, 1, 4, 0.0, 0, 30, 0, 5},
   };
   for (const Case& c : cases) {
     Data d = noisy_data(c.n);
@@ -64,7 +65,7 @@ TEST(SmoothValidation, CodesComeInTheirOrderAndNothingIsWritten) {
     Call call;
     call.norder = c.norder, call.nvar = c.nvar, call.method = c.method, call.spar = c.spar;
     call.ier = c.ier_in;
-    const int size = smooth_work_size(c.n, c.norder);
+    const std::size_t size = smooth_work_size(c.n, c.norder);
     std::vector<double> work(size > 0 ? size : 1, 0.0);
     Result r;
     if (c.nvar >= 1) {
@@ -84,6 +85,79 @@ TEST(SmoothValidation, CodesComeInTheirOrderAndNothingIsWritten) {
       SCOPED_TRACE(c.what);
       expect_untouched(r, c.spar, kUnset);
       for (double v : work) ASSERT_EQ(v, 0.0);  // no band was built
+    }
+  }
+}
+
+// What the order test alone let through (it fitted, every value NaN, code 0): values that are
+// not finite, and abscissae that fall back.
+TEST(SmoothValidation, RefusesValuesThatAreNotFiniteAndAbscissaeThatFallBack) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kBetween = -1.0;
+  struct Case {
+    const char* what;
+    int norder;
+    int point;    // 1-based
+    double x, w;  // 0: the point's own value; x = kBetween: halfway between the two before
+    int code;
+  } cases[] = {
+      {"NaN in X", 2, 5, kNaN, 0, 5},
+      {"NaN as the first X", 2, 1, kNaN, 0, 5},
+      {"infinite last X", 3, 20, kInf, 0, 5},
+      {"X falls back, within NORDER - 1 places, at NORDER 4", 4, 9, kBetween, 0, 5},
+      {"NaN in W", 2, 5, 0, kNaN, 6},
+      {"infinite W", 5, 20, 0, kInf, 6},
+      {"negative W", 2, 1, 0, -1.0, 6},
+  };
+  for (const Case& c : cases) {
+    Data d = noisy_data(20);
+    if (c.x == kBetween) {
+      d.x[c.point - 1] = 0.5 * (d.x[c.point - 3] + d.x[c.point - 2]);
+    } else if (c.x != 0) {
+      d.x[c.point - 1] = c.x;
+    }
+    if (c.w != 0) d.w[c.point - 1] = c.w;
+    Call call;
+    call.norder = c.norder, call.spar = 1.0, call.df = kUnset;
+    for (int method : {1, 3}) {
+      call.method = method;
+      const Result r = run(d, call);
+      EXPECT_EQ(r.ier, c.code) << c.what << ", method " << method;
+      SCOPED_TRACE(c.what);
+      expect_untouched(r, 1.0, kUnset);
+    }
+  }
+}
+
+// Each span shorter than the call needs is refused before anything is read or written through
+// it; a wide area is not needed by a call forced onto double.
+TEST(SmoothValidation, RefusesSpansShorterThanTheCallNeeds) {
+  const int n = 20, m = 3, nvar = 2;
+  const Data d = noisy_data(n);
+  std::vector<double> y = d.y;
+  y.insert(y.end(), d.y.begin(), d.y.end());
+  enum Short { kNone, kX, kW, kY, kFitted, kLeverages, kWork, kWide };
+  for (int which = kNone; which <= kWide; ++which) {
+    for (int force : {kChooseByRule, kForceDouble}) {
+      const auto less = [&](int span, std::size_t size) { return which == span ? size - 1 : size; };
+      std::vector<double> fitted(less(kFitted, n * nvar), kUnset),
+          leverages(less(kLeverages, n), kUnset);
+      std::vector<double> work(less(kWork, smooth_work_size(n, m)), 0.0);
+      std::vector<wide> area(less(kWide, smooth_wide_size(n, m, nvar)));
+      WideMark mark{};
+      mark.force = force;
+      double gcv = kUnset, cv = kUnset, df = kUnset, spar = 1.0;
+      int ier = 0;
+      SMOOTH(n, nvar, m, std::span(d.x).first(less(kX, n)), std::span(d.w).first(less(kW, n)),
+             std::span(y).first(less(kY, n * nvar)), fitted, leverages, gcv, cv, df, spar, n, work,
+             1, 0, ier, area, mark);
+      const bool refused = which != kNone && !(which == kWide && force == kForceDouble);
+      EXPECT_EQ(ier, refused ? 7 : 0) << "short span " << which << ", force " << force;
+      if (refused) {
+        for (double v : fitted) EXPECT_EQ(v, kUnset);
+        for (double v : work) ASSERT_EQ(v, 0.0);
+      }
     }
   }
 }
@@ -209,6 +283,37 @@ TEST(Smooth, NumericallySingularSystemIsReportedAsMinusRow) {
   double lev_sum = 0;
   for (double v : r.leverages) lev_sum += v;
   EXPECT_NEAR(lev_sum, r.df, 1e-9 * r.df);
+}
+
+// Abscissae 1e100 apart leave the penalty band at 0 beside the roughness band, so the SPAR
+// scale of the search is infinite: a positive starting SPAR then has the logarithm of 0 as its
+// search variable, and an infinite one an infinite exponent. Either ends the search with the
+// fault's code instead of ending the program.
+TEST(Smooth, DomainFailuresOfTheSearchComeBackAsCodes) {
+  Data far;
+  for (int i = 0; i < 12; ++i) {
+    far.x.push_back(i * 1e100), far.w.push_back(1.0), far.y.push_back((i * 7) % 5 + 1);
+  }
+  const double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    int norder, method;
+    double start;
+    math::Fault fault;
+  } cases[] = {
+      {3, 3, 1.0, math::Fault::log_of_zero},
+      {4, 2, 1.0, math::Fault::log_of_zero},
+      {2, 3, kInf, math::Fault::beyond_range},
+  };
+  for (const Case& c : cases) {
+    Call call;
+    call.norder = c.norder, call.method = c.method, call.spar = c.start, call.df = 5.0;
+    const Result r = run(far, call);
+    EXPECT_EQ(r.ier, search_fault_code(c.fault)) << c.norder << " " << c.method << " " << c.start;
+    EXPECT_EQ(search_fault_of(r.ier), c.fault);
+  }
+  EXPECT_EQ(search_fault_of(0), math::Fault::none);
+  EXPECT_EQ(search_fault_of(-5), math::Fault::none);
+  EXPECT_EQ(search_fault_of(7), math::Fault::none);
 }
 
 TEST(Smooth, DfCapSearchesAgainForTheLargestDfAllowed) {

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "derivatives/conflimits_half_widths.h"
-#include "derivatives/conflimits_storage.h"
 #include "derivatives/conflimits_sums.h"
 #include "derivatives/fitderiv.h"
 #include "smoother/smooth.h"
@@ -14,9 +13,10 @@
 namespace flexfit::derivatives {
 
 void column_variances_literal(std::span<const double> x, double& df, int n, int norder,
-                              std::span<const double> w, std::span<double> v, int force) {
+                              std::span<const double> w, std::span<double> v,
+                              ConfLimitsAreas& areas, int force) {
   if (n <= 0) return;
-  ConfLimitsStorage& own = conflimits_storage();
+  ConfLimitsStorage& own = areas.own;
   const std::size_t nn = static_cast<std::size_t>(n);
   const std::span<double> e(own.e.data(), nn);
   const std::span<double> s(own.s.data(), nn);
@@ -71,12 +71,12 @@ void column_variances_literal(std::span<const double> x, double& df, int n, int 
 }
 
 void CONFLIMITS_LITERAL(std::span<const double> x, double& df, int n, int norder, double cv,
-                        std::span<const double> w, std::span<const double> counts,
-                        std::span<double> hw) {
-  if (n > 0) std::fill(hw.begin(), hw.begin() + n, 0.0);
-  const std::span<double> v(conflimits_storage().v);
-  column_variances_literal(x, df, n, norder, w, v);
-  form_half_widths(v, df, n, cv, counts, hw);
+                        std::span<const double> w, double t, std::span<double> hw,
+                        ConfLimitsAreas& areas, math::Fault& fault) {
+  if (n <= 0) return;
+  std::fill(hw.begin(), hw.begin() + n, 0.0);
+  column_variances_literal(x, df, n, norder, w, areas.own.v, areas);
+  form_half_widths(areas.own.v, n, t, cv, hw, fault);
 }
 
 }  // namespace flexfit::derivatives

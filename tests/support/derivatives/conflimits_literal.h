@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "derivatives/conflimits_storage.h"
+#include "math/domain_functions.h"
 #include "smoother/wide_area.h"
 
 namespace flexfit::derivatives {
@@ -24,16 +26,17 @@ namespace flexfit::derivatives {
 // The first point's fit chooses double or wide by the precision rule (or as force says), and
 // every later point's fit is forced onto the same path. After a wide fit the derivative step
 // runs wide too (FITDERIV continues from the unrounded fit).
-// Preconditions: n <= 1000; x, w and v hold n values.
+// Works in areas.own (made for at least n points and this norder); v may be areas.own.v.
+// Preconditions: x, w and v hold n values.
 void column_variances_literal(std::span<const double> x, double& df, int n, int norder,
                               std::span<const double> w, std::span<double> v,
-                              int force = smoother::kChooseByRule);
+                              ConfLimitsAreas& areas, int force = smoother::kChooseByRule);
 
 // CONFLIMITS done literally (the reference for the fast one in conflimits.h, with the same
-// contract): hw[0..n) = 0, the sums of column_variances_literal, then the t prompt and the
-// half-widths of form_half_widths.
+// contract): hw[0..n) = 0, the sums of column_variances_literal, then the half-widths of
+// form_half_widths.
 void CONFLIMITS_LITERAL(std::span<const double> x, double& df, int n, int norder, double cv,
-                        std::span<const double> w, std::span<const double> counts,
-                        std::span<double> hw);
+                        std::span<const double> w, double t, std::span<double> hw,
+                        ConfLimitsAreas& areas, math::Fault& fault);
 
 }  // namespace flexfit::derivatives
