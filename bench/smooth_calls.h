@@ -1,4 +1,4 @@
-// smooth_calls.h - the benchmarks' only calls into the smoother: the program's path and the seed's.
+// smooth_calls.h - the benchmarks' only calls into the smoother: the program's path and the double.
 #pragma once
 
 #include <algorithm>
@@ -49,7 +49,7 @@ struct ProgramStorage {
   smoother::WideMark mark{};
 };
 
-// The seed's procedure needs the double work area only.
+// The original double procedure needs the double work area only.
 struct DoubleStorage {
   DoubleStorage(int n, int norder) : work(smoother::smooth_work_size(n, norder)) {}
   std::vector<double> work;
@@ -64,7 +64,7 @@ inline void smooth_program(const BenchData& d, const FitRequest& r, FitOutcome& 
                    static_cast<double>(n), s.work, r.method, 0, f.ier, s.wide_area, s.mark);
 }
 
-// The same call made wholly by the seed's double procedure.
+// The same call made wholly by the original double procedure (the program before its wide path).
 inline void smooth_double(const BenchData& d, const FitRequest& r, FitOutcome& f,
                           DoubleStorage& s) {
   const int n = d.size();

@@ -1,4 +1,5 @@
-// smoother_smooth_bench.cpp - one SMOOTH call as the dialogue makes it, against the seed's double.
+// smoother_smooth_bench.cpp - one SMOOTH call as the dialogue makes it, against the original
+// double.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
