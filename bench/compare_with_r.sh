@@ -12,8 +12,8 @@
 # shown). R's default range ends at spar = 1.5, and on the larger set the GCV minimum lies past
 # it: R then returns the fit at the end of its range (DF near 100 where the minimum has about
 # 18), so a second row raises the top to 3 (control.spar = list(high = 3)), where R reaches the
-# minimum that FLEXFIT finds. R's call also checks and sorts x and builds its result object; ours has the points
-# sorted and merged before the call, as the dialogue does.
+# minimum that FLEXFIT finds. R's call also checks and sorts x and builds its result object;
+# ours has the points sorted and merged before the call, as the dialogue does.
 # For reference only, not like for like: a second derivative as each program gives it. R
 # differentiates its cubic fit twice (predict(fit, x, deriv = 2)); FLEXFIT's answer to
 # derivative order 2 is a fit at NORDER 4 (penalty on the fourth derivative) followed by its
@@ -93,5 +93,6 @@ for label, kind, name in cases:
               f" {statistics.median(r.values()):8.2f} {statistics.median(ratios):7.2f}"
               f" {min(ratios):6.2f}..{max(ratios):<6.2f} {df:8.3f} {r_info[(kind, n)][0]:7.3f}"
               f" {r_info[(kind, n)][1]:8d}{note}")
-print("ours/R: CPU time per call, per round, median over the rounds; below 1 means FLEXFIT is faster.")
+print("ours/R: CPU time per call, per round, median over the rounds;"
+      " below 1 means FLEXFIT is faster.")
 EOF

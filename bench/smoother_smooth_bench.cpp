@@ -1,5 +1,4 @@
-// smoother_smooth_bench.cpp - one SMOOTH call as the dialogue makes it, against the original
-// double.
+// smoother_smooth_bench.cpp - SMOOTH as the dialogue calls it, against the original double.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,11 +1,12 @@
-# time_smooth_spline.R - CPU time of R's smooth.spline with GCV, every x a knot, on the benchmark data.
+# time_smooth_spline.R - CPU time of R's smooth.spline (GCV, every x a knot) on the bench data.
 # Usage: Rscript time_smooth_spline.R SECONDS FILE...   (each FILE written by write_bench_data)
 # For each file, prints three lines "R <kind> <n> <ms per call> <calls> <df> <trials>" (trials:
 # the fits R's own search made, as it reports them): kind "fit" is
 # smooth.spline(x, y, all.knots = TRUE, cv = FALSE); "fit_high3" the same with the top of R's
 # spar range raised from 1.5 to 3 (control.spar = list(high = 3)), which the GCV minimum of the
-# larger sets lies beyond; "fit_deriv2" the first followed by predict(fit, x, deriv = 2). Each kind is called repeatedly until SECONDS of CPU time are used,
-# after a tenth of that outside the timing (R compiles a closure only after its first calls).
+# larger sets lies beyond; "fit_deriv2" the first followed by predict(fit, x, deriv = 2).
+# Each kind is called repeatedly until SECONDS of CPU time are used, after a tenth of that
+# outside the timing (R compiles a closure only after its first calls).
 args <- commandArgs(trailingOnly = TRUE)
 if (length(args) < 2) stop("usage: Rscript time_smooth_spline.R SECONDS FILE...")
 budget <- as.numeric(args[1])
