@@ -1,118 +1,108 @@
-// Benchmark of CONFLIMITS against its literal chain: the wait at the interval question.
+// conflimits_bench.cpp - the interval step after a GCV fit, as the user gets it and in double.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "derivatives/conflimits.h"
-#include "derivatives/conflimits_literal.h"
-#include "smoother/smooth.h"
+#include "smooth_calls.h"
+#include "smoother/wide_area.h"
 
 namespace {
 
-using flexfit::derivatives::CONFLIMITS;
-using flexfit::derivatives::CONFLIMITS_LITERAL;
+namespace fb = flexfit::bench;
 
-// Merged points with uneven gaps and some ties, and the current fit chosen by GCV.
+// The analysis the interval question follows: the data and the program's GCV fit of them.
 struct Analysis {
-  std::vector<double> x, w, y, counts;
-  double df = 0;
-  double cv = 0;
-  int ier = 0;
+  Analysis(int n, int norder) : norder(norder), data(fb::make_bench_data(n)), fit(n) {}
+  int norder;
+  fb::BenchData data;
+  fb::FitOutcome fit;
 };
 
-Analysis make_analysis(int n, int norder) {
-  Analysis a;
-  for (int i = 0; i < n; ++i) {
-    a.x.push_back(i + 0.3 * std::sin(2.1 * i));
-    a.counts.push_back(i % 6 == 0 ? 2.0 : 1.0);
-    a.w.push_back(1.0 / a.counts.back());
-    a.y.push_back(std::sin(0.05 * i) + 0.3 * std::sin(12.9898 * i) * std::cos(7.1 * i));
+// The step as the dialogue makes it, its areas included, with the t value 1.96 (the question
+// between its fits and its half-widths costs nothing beside them); this and conflimits_double
+// are the only calls into the step, and each returns the DF its internal fit reached.
+double conflimits_program(const Analysis& a, std::span<double> half_widths) {
+  double df = a.fit.df;
+  flexfit::derivatives::ConfLimitsAreas areas(a.data.size(), a.norder);
+  flexfit::math::Fault fault = flexfit::math::Fault::none;
+  flexfit::derivatives::CONFLIMITS(a.data.x, df, a.data.size(), a.norder, a.fit.cv, a.data.w, 1.96,
+                                   half_widths, areas, fault);
+  // An infinite variance stops the step part way; NaN marks the run as no measure.
+  if (fault != flexfit::math::Fault::none) {
+    std::fill(half_widths.begin(), half_widths.end(), std::nan(""));
   }
-  std::vector<double> fitted(n), leverages(n), work(flexfit::smoother::smooth_work_size(n, norder));
-  double gcv = 0;
-  double spar = 0;
-  a.df = n - 2;
-  std::vector<flexfit::smoother::wide> area(flexfit::smoother::smooth_wide_size(n, norder, 1));
-  flexfit::smoother::WideMark mark{};
-  flexfit::smoother::SMOOTH(n, 1, norder, a.x, a.w, a.y, fitted, leverages, gcv, a.cv, a.df, spar,
-                            static_cast<double>(n), work, 3, 0, a.ier, area, mark);
-  return a;
+  return df;
 }
 
-// The analysis of the benchmark's arguments (NORDER, n); false, with the benchmark skipped, when
-// its current fit failed.
-bool analysis_for(benchmark::State& state, int& norder, int& n, Analysis& a) {
-  norder = static_cast<int>(state.range(0));
-  n = static_cast<int>(state.range(1));
-  a = make_analysis(n, norder);
-  if (a.ier != 0) state.SkipWithError("the current fit failed");
-  return a.ier == 0;
+// The step's variance factors, every column on the double path (the half-widths that the step
+// forms from them are n operations).
+double conflimits_double(const Analysis& a, std::span<double> variances) {
+  double df = a.fit.df;
+  flexfit::derivatives::ConfLimitsAreas areas(a.data.size(), a.norder);
+  flexfit::derivatives::column_variances(a.data.x, df, a.data.size(), a.norder, a.data.w, variances,
+                                         areas, flexfit::smoother::kForceDouble);
+  return df;
 }
 
-// The whole step without the question: the fits dominate the time. Its areas are made once,
-// outside the timing.
+// The GCV fit of the benchmark's arguments (NORDER, n) on the program's path; false, with the
+// benchmark skipped, when there is no fit to follow.
+bool analysis_for(benchmark::State& state, Analysis& a) {
+  if (!fb::strictly_increasing(a.data.x)) {
+    state.SkipWithError("tied abscissae in the data set");
+    return false;
+  }
+  fb::ProgramStorage storage(a.data.size(), a.norder);
+  const fb::FitRequest gcv{3, a.norder, 0.0};
+  fb::enter(gcv, a.data.size(), a.fit);
+  fb::smooth_program(a.data, gcv, a.fit, storage);
+  if (a.fit.ier != 0) {
+    state.SkipWithError(("the GCV fit failed, ier " + std::to_string(a.fit.ier)).c_str());
+    return false;
+  }
+  return true;
+}
+
+// Both kinds of run aim at the DF of the same fit, so they differ in the path alone. The
+// counters: the DF of the fit, the DF the step's fits reached, and how many results are NaN
+// (the step rejected its fit: then the time is no measure of it).
 template <auto Step>
 void run(benchmark::State& state) {
-  int norder = 0, n = 0;
-  Analysis a;
-  if (!analysis_for(state, norder, n, a)) return;
-  std::vector<double> hw(n);
-  flexfit::derivatives::ConfLimitsAreas areas(n, norder);
+  Analysis a(static_cast<int>(state.range(1)), static_cast<int>(state.range(0)));
+  if (!analysis_for(state, a)) return;
+  std::vector<double> out(a.data.x.size());
+  double df = 0;
   for (auto _ : state) {
-    double df = a.df;
-    flexfit::math::Fault fault = flexfit::math::Fault::none;
-    Step(std::span<const double>(a.x), df, n, norder, a.cv, std::span<const double>(a.w), 1.96,
-         std::span<double>(hw), areas, fault);
-    benchmark::DoNotOptimize(hw.data());
+    df = Step(a, out);
+    benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * n);
+  int nan_count = 0;
+  for (double v : out) nan_count += std::isnan(v) ? 1 : 0;
+  state.counters["fit_df"] = a.fit.df;
+  state.counters["step_df"] = df;
+  state.counters["nan"] = nan_count;
+  if (nan_count != 0) state.SetLabel("rejected: no measure");
 }
 
-void BM_ConfLimits(benchmark::State& state) {
-  run<CONFLIMITS>(state);
-}
-
-// The column sums alone (no prompt), every column on the given path.
-void run_columns(benchmark::State& state, int force) {
-  int norder = 0, n = 0;
-  Analysis a;
-  if (!analysis_for(state, norder, n, a)) return;
-  std::vector<double> v(n);
-  flexfit::derivatives::ConfLimitsAreas areas(n, norder);
-  for (auto _ : state) {
-    double df = a.df;
-    flexfit::derivatives::column_variances(a.x, df, n, norder, a.w, v, areas, force);
-    benchmark::DoNotOptimize(v.data());
-    benchmark::ClobberMemory();
+// Each BM_ConfLimits is registered next to its BM_ConfLimitsDouble, so the pair runs back to back.
+const bool registered = [] {
+  for (int norder : {2, 4, 10}) {
+    benchmark::RegisterBenchmark("BM_ConfLimits", run<conflimits_program>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ConfLimitsDouble", run<conflimits_double>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
   }
-  state.SetItemsProcessed(state.iterations() * n);
-}
-void BM_ConfLimitsDouble(benchmark::State& state) {
-  run_columns(state, flexfit::smoother::kForceDouble);
-}
-void BM_ConfLimitsWide(benchmark::State& state) {
-  run_columns(state, flexfit::smoother::kForceWide);
-}
-void BM_ConfLimitsLiteral(benchmark::State& state) {
-  run<CONFLIMITS_LITERAL>(state);
-}
-
-BENCHMARK(BM_ConfLimits)
-    ->ArgsProduct({{2, 4, 10}, {100, 300, 1000}})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConfLimitsDouble)->ArgsProduct({{4, 10}, {1000}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConfLimitsWide)->ArgsProduct({{4, 10}, {1000}})->Unit(benchmark::kMillisecond);
-// n searches of two dozen fits each: seconds per run at n = 1000, so one run there.
-BENCHMARK(BM_ConfLimitsLiteral)
-    ->ArgsProduct({{2, 4, 10}, {100, 300}})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConfLimitsLiteral)
-    ->ArgsProduct({{2, 4, 10}, {1000}})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace
 

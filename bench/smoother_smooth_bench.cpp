@@ -1,94 +1,124 @@
-// smoother_smooth_bench.cpp - cost of SMOOTH over n, NORDER and method, on the double and the
-// wide path (fixed SPAR, GCV and CV searches).
+// smoother_smooth_bench.cpp - SMOOTH as the dialogue calls it, against the original double.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
-#include "smoother/smooth.h"
-#include "smoother/spar_search.h"
-#include "smoother/work_area.h"
+#include "bench_data.h"
+#include "smooth_calls.h"
 
 namespace {
 
-namespace sm = flexfit::smoother;
+namespace fb = flexfit::bench;
 
-// A wavy curve with pseudo-noise at slightly uneven abscissae, and the arrays of one call.
-struct Problem {
-  std::vector<double> x, w, y, fitted, lev, work;
-  std::vector<sm::wide> area;
-  double scale = 0;
-};
+// Method 1 fits at this t of the search's map SPAR = r exp(K (6t - 2)): far enough into the
+// range that large SPAR matters, short of its end.
+constexpr double kFixedT = 2.5;
+constexpr double kSparRate = 2.772588968276978;
 
-Problem make_problem(int n, int m) {
-  Problem p;
-  p.x.resize(n), p.w.assign(n, 1.0), p.y.resize(n), p.fitted.resize(n), p.lev.resize(n);
-  unsigned s = 12345;
-  for (int i = 0; i < n; ++i) {
-    s = s * 1103515245u + 12345u;
-    p.x[i] = i + 0.3 * std::sin(1.3 * i);
-    p.y[i] =
-        std::sin(20.0 * i / n) + 0.2 * (static_cast<double>((s >> 8) & 0xFFFF) / 65536.0 - 0.5);
-  }
-  p.work.resize(sm::smooth_work_size(n, m));
-  p.area.resize(sm::smooth_wide_size(n, m, 1));
-  sm::ROUGHBAND<double>(n, n - m, m, p.x, p.work, false);
-  sm::PENALBAND<double>(n, m, p.x, p.w, p.work, false);
-  p.scale = sm::spar_scale<double>(n, m, p.work);
-  return p;
+// Data sets are shared by every benchmark of the same n; made once, outside any timing.
+const fb::BenchData& data(int n) {
+  static std::map<int, fb::BenchData> sets;
+  auto it = sets.find(n);
+  if (it == sets.end()) it = sets.emplace(n, fb::make_bench_data(n)).first;
+  return it->second;
 }
 
-// One SMOOTH call per iteration on the given path; bands rebuilt every time (re-use flag 0).
-// Method 1 fits at t = `t` (SPAR = r exp(K (6t - 2))), the others search from the default start.
-void run(benchmark::State& state, int method, int m, int n, int force, double t) {
-  Problem p = make_problem(n, m);
-  const double start = p.scale * std::exp(sm::kSparRate * (6 * t - 2));
-  double gcv = 0, cv = 0, df = 0, spar = 0;
-  int ier = 0;
-  sm::WideMark mark{};
-  mark.force = force;
+// The request of the benchmark's arguments (method, NORDER, n); false, with the benchmark
+// skipped, when the data cannot be fitted at all.
+bool request_for(const benchmark::State& state, fb::FitRequest& r, int& n) {
+  r.method = static_cast<int>(state.range(0));
+  r.norder = static_cast<int>(state.range(1));
+  n = static_cast<int>(state.range(2));
+  if (!fb::strictly_increasing(data(n).x)) return false;
+  if (r.method == 1) {
+    r.spar = fb::search_scale(data(n), r.norder) * std::exp(kSparRate * (6 * kFixedT - 2));
+  }
+  return true;
+}
+
+// ier and DF of the last call; a failed call's time is that of the work done until it failed,
+// no measure of the call, and the label says so.
+void report(benchmark::State& state, const fb::FitOutcome& f) {
+  state.counters["ier"] = f.ier;
+  state.counters["df"] = f.df;
+  if (f.ier != 0) state.SetLabel("failed (ier " + std::to_string(f.ier) + "): no measure");
+}
+
+template <class Storage, auto Call>
+void fit(benchmark::State& state) {
+  fb::FitRequest r;
+  int n = 0;
+  if (!request_for(state, r, n)) {
+    state.SkipWithError("tied abscissae in the data set");
+    return;
+  }
+  const fb::BenchData& d = data(n);
+  Storage storage(n, r.norder);
+  fb::FitOutcome f(n);
   for (auto _ : state) {
-    spar = method == 1 ? start : 0.0;
-    ier = 0;
-    sm::SMOOTH(n, 1, m, p.x, p.w, p.y, p.fitted, p.lev, gcv, cv, df, spar, n, p.work, method, 0,
-               ier, p.area, mark);
-    benchmark::DoNotOptimize(p.fitted.data());
+    fb::enter(r, n, f);
+    Call(d, r, f, storage);
+    benchmark::DoNotOptimize(f.fitted.data());
     benchmark::ClobberMemory();
   }
-  // A double search at a high order can end at a pivot <= 0: ier says so, and the time is that
-  // of the trials made until then.
-  state.counters["ier"] = ier;
-  state.counters["df"] = df;
-  state.counters["s_per_point"] = benchmark::Counter(
-      n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  report(state, f);
 }
 
-// Arguments: method, NORDER, n. The double path, whatever the precision rule would choose; method
-// 1 at t = 0.75, where a search would start (a fit costs the same at any t where it succeeds).
-void BM_Smooth(benchmark::State& state) {
-  run(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-      static_cast<int>(state.range(2)), sm::kForceDouble, 0.75);
+// The fit and then the derivative step of order NORDER - 2 at the data, as one analysis of the
+// dialogue makes them (before the interval question).
+void fit_and_derive(benchmark::State& state) {
+  fb::FitRequest r;
+  int n = 0;
+  if (!request_for(state, r, n)) {
+    state.SkipWithError("tied abscissae in the data set");
+    return;
+  }
+  const fb::BenchData& d = data(n);
+  fb::ProgramStorage storage(n, r.norder);
+  fb::FitOutcome f(n);
+  std::vector<double> deriv(static_cast<std::size_t>(n));
+  int derive_ier = 0;
+  for (auto _ : state) {
+    fb::enter(r, n, f);
+    fb::smooth_program(d, r, f, storage);
+    derive_ier = fb::derive_program(d, r.norder, f, deriv, storage);
+    benchmark::DoNotOptimize(deriv.data());
+    benchmark::ClobberMemory();
+  }
+  report(state, f);
+  state.counters["derive_ier"] = derive_ier;
 }
 
-// Arguments: NORDER, n. One fit at t = 2.5 on the wide path.
-void BM_SmoothWide(benchmark::State& state) {
-  run(state, 1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), sm::kForceWide,
-      2.5);
+// Each BM_Fit is registered next to its BM_FitDouble, so the pair runs back to back.
+void register_pair(int method, int norder, int n) {
+  benchmark::RegisterBenchmark("BM_Fit", fit<fb::ProgramStorage, fb::smooth_program>)
+      ->Args({method, norder, n})
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_FitDouble", fit<fb::DoubleStorage, fb::smooth_double>)
+      ->Args({method, norder, n})
+      ->Unit(benchmark::kMillisecond);
 }
 
-// Arguments: method (3 GCV, 4 CV), NORDER, n. A whole search on the wide path.
-void BM_SearchWide(benchmark::State& state) {
-  run(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-      static_cast<int>(state.range(2)), sm::kForceWide, 0.0);
-}
-
-BENCHMARK(BM_Smooth)
-    ->ArgsProduct({{1, 3}, {2, 10}, {1000, 10000, 100000, 1000000}})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Smooth)->ArgsProduct({{1, 3, 4}, {4}, {1000}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Smooth)->ArgsProduct({{4}, {10}, {1000}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmoothWide)->ArgsProduct({{2, 4, 10}, {1000}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchWide)->ArgsProduct({{3, 4}, {4, 10}, {1000}})->Unit(benchmark::kMillisecond);
+const bool registered = [] {
+  for (int n : {1000, 10000}) {
+    for (int norder : {2, 4, 6, 10}) {
+      for (int method : {1, 3, 4}) register_pair(method, norder, n);
+    }
+  }
+  for (int n : {100000, 1000000}) {
+    for (int method : {1, 3}) register_pair(method, 2, n);
+  }
+  // The R comparison's reference: the second derivative as the program estimates it (NORDER 4).
+  for (int n : {1000, 10000}) {
+    benchmark::RegisterBenchmark("BM_FitAndDerive", fit_and_derive)
+        ->Args({3, 4, n})
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 }  // namespace
 

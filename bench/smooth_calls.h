@@ -1,0 +1,99 @@
+// smooth_calls.h - the benchmarks' only calls into the smoother: the program's path and the double.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "bench_data.h"
+#include "derivatives/fitderiv.h"
+#include "smoother/smooth.h"
+#include "smoother/spar_search.h"
+
+// Everything here follows the smoother's current interface; the benchmarks themselves only see
+// FitRequest, FitOutcome and the storage types, so a new interface changes this file alone.
+namespace flexfit::bench {
+
+// One SMOOTH call as the dialogue asks for it: method 1 with the SPAR typed, methods 3 and 4
+// with SPAR 0 on entry (the default start) and DF n - 2, re-use flag 0, largest DF n.
+struct FitRequest {
+  int method = 3;
+  int norder = 2;
+  double spar = 0;
+};
+
+struct FitOutcome {
+  explicit FitOutcome(int n)
+      : fitted(static_cast<std::size_t>(n)), leverages(static_cast<std::size_t>(n)) {}
+  std::vector<double> fitted, leverages;
+  double gcv = 0, cv = 0, df = 0, spar = 0;
+  int ier = 0;
+};
+
+// The entry values the dialogue passes, set afresh before every call.
+inline void enter(const FitRequest& r, int n, FitOutcome& f) {
+  f.spar = r.method == 1 ? r.spar : 0.0;
+  f.df = static_cast<double>(n - 2);
+  f.ier = 0;
+}
+
+// The program's storage for a fit and the derivative step after it, sized once.
+struct ProgramStorage {
+  ProgramStorage(int n, int norder)
+      : work(std::max(smoother::smooth_work_size(n, norder),
+                      derivatives::fitderiv_work_size(n, norder))),
+        wide_area(derivatives::fitderiv_wide_size(n, norder, 1)) {}
+  std::vector<double> work;
+  std::vector<smoother::wide> wide_area;
+  smoother::WideMark mark{};
+};
+
+// The original double procedure needs the double work area only.
+struct DoubleStorage {
+  DoubleStorage(int n, int norder) : work(smoother::smooth_work_size(n, norder)) {}
+  std::vector<double> work;
+};
+
+// The call on the path the program takes (the precision rule decides, as in the dialogue).
+inline void smooth_program(const BenchData& d, const FitRequest& r, FitOutcome& f,
+                           ProgramStorage& s) {
+  const int n = d.size();
+  s.mark.force = smoother::kChooseByRule;
+  smoother::SMOOTH(n, 1, r.norder, d.x, d.w, d.y, f.fitted, f.leverages, f.gcv, f.cv, f.df, f.spar,
+                   static_cast<double>(n), s.work, r.method, 0, f.ier, s.wide_area, s.mark);
+}
+
+// The same call made wholly by the original double procedure (the program before its wide path).
+inline void smooth_double(const BenchData& d, const FitRequest& r, FitOutcome& f,
+                          DoubleStorage& s) {
+  const int n = d.size();
+  std::vector<smoother::wide> no_wide_area;  // a call forced onto double never touches it
+  smoother::WideMark mark{};
+  mark.force = smoother::kForceDouble;
+  smoother::SMOOTH(n, 1, r.norder, d.x, d.w, d.y, f.fitted, f.leverages, f.gcv, f.cv, f.df, f.spar,
+                   static_cast<double>(n), s.work, r.method, 0, f.ier, no_wide_area, mark);
+}
+
+// The derivative step of order NORDER - 2 at the data, after smooth_program's fit f, as the
+// dialogue makes it; returns its ier.
+inline int derive_program(const BenchData& d, int norder, const FitOutcome& f,
+                          std::vector<double>& deriv, ProgramStorage& s) {
+  const int n = d.size();
+  int ier = 0;
+  derivatives::FITDERIV(n, n, 1, norder, norder - 2, d.x, f.fitted, d.x, deriv, s.work, ier,
+                        s.wide_area, s.mark);
+  return ier;
+}
+
+// The SPAR search's scale r, so that method 1 can be given the SPAR of a chosen t.
+inline double search_scale(const BenchData& d, int norder) {
+  const int n = d.size();
+  std::vector<double> work(smoother::smooth_work_size(n, norder));
+  const bool equal = smoother::equal_spacing_indicator(n, d.x);
+  smoother::ROUGHBAND<double>(n, n - norder, norder, d.x, work, equal);
+  smoother::PENALBAND<double>(n, norder, d.x, d.w, work, equal);
+  return smoother::spar_scale<double>(n, norder, work);
+}
+
+}  // namespace flexfit::bench
