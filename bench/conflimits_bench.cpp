@@ -10,6 +10,7 @@
 
 #include "bench_data.h"
 #include "derivatives/conflimits.h"
+#include "derivatives/conflimits_seed.h"
 #include "smooth_calls.h"
 #include "smoother/wide_area.h"
 
@@ -26,14 +27,14 @@ struct Analysis {
 };
 
 // The step as the dialogue makes it, its areas included, with the t value 1.96 (the question
-// between its fits and its half-widths costs nothing beside them); this and conflimits_double
-// are the only calls into the step, and each returns the DF its internal fit reached.
+// between its variances and its half-widths costs nothing beside them); this and
+// conflimits_double are the only calls into the step, and each returns the DF its band is of.
 double conflimits_program(const Analysis& a, std::span<double> half_widths) {
-  double df = a.fit.df;
+  const double df = a.fit.df;  // the band of the reported fit, at its own SPAR
   flexfit::derivatives::ConfLimitsAreas areas(a.data.size(), a.norder);
   flexfit::math::Fault fault = flexfit::math::Fault::none;
-  flexfit::derivatives::CONFLIMITS(a.data.x, df, a.data.size(), a.norder, a.fit.cv, a.data.w, 1.96,
-                                   half_widths, areas, fault);
+  flexfit::derivatives::CONFLIMITS(a.data.x, a.fit.spar, a.data.size(), a.norder, a.fit.cv,
+                                   a.data.w, 1.96, half_widths, areas, fault);
   // An infinite variance stops the step part way; NaN marks the run as no measure.
   if (fault != flexfit::math::Fault::none) {
     std::fill(half_widths.begin(), half_widths.end(), std::nan(""));
@@ -41,13 +42,13 @@ double conflimits_program(const Analysis& a, std::span<double> half_widths) {
   return df;
 }
 
-// The step's variance factors, every column on the double path (the half-widths that the step
-// forms from them are n operations).
+// The variance factors as the seed's interval step formed them in double: one search aimed at
+// the fit's DF, then every unit column through its factor and FITDERIV (the half-widths formed
+// from them are n operations).
 double conflimits_double(const Analysis& a, std::span<double> variances) {
   double df = a.fit.df;
-  flexfit::derivatives::ConfLimitsAreas areas(a.data.size(), a.norder);
-  flexfit::derivatives::column_variances(a.data.x, df, a.data.size(), a.norder, a.data.w, variances,
-                                         areas, flexfit::smoother::kForceDouble);
+  flexfit::derivatives::seed_column_variances(a.data.x, df, a.data.size(), a.norder, a.data.w,
+                                              variances);
   return df;
 }
 

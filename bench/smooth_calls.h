@@ -8,6 +8,7 @@
 
 #include "bench_data.h"
 #include "derivatives/fitderiv.h"
+#include "smoother/seed_smooth.h"
 #include "smoother/smooth.h"
 #include "smoother/spar_search.h"
 
@@ -43,8 +44,9 @@ struct ProgramStorage {
   ProgramStorage(int n, int norder)
       : work(std::max(smoother::smooth_work_size(n, norder),
                       derivatives::fitderiv_work_size(n, norder))),
+        state_space(smoother::state_space_work_size(n, 1, norder)),
         wide_area(derivatives::fitderiv_wide_size(n, norder, 1)) {}
-  std::vector<double> work;
+  std::vector<double> work, state_space;
   std::vector<smoother::wide> wide_area;
   smoother::WideMark mark{};
 };
@@ -55,24 +57,21 @@ struct DoubleStorage {
   std::vector<double> work;
 };
 
-// The call on the path the program takes (the precision rule decides, as in the dialogue).
+// The call as the program makes it.
 inline void smooth_program(const BenchData& d, const FitRequest& r, FitOutcome& f,
                            ProgramStorage& s) {
   const int n = d.size();
-  s.mark.force = smoother::kChooseByRule;
   smoother::SMOOTH(n, 1, r.norder, d.x, d.w, d.y, f.fitted, f.leverages, f.gcv, f.cv, f.df, f.spar,
-                   static_cast<double>(n), s.work, r.method, 0, f.ier, s.wide_area, s.mark);
+                   static_cast<double>(n), s.work, r.method, 0, f.ier,
+                   smoother::SmoothArea{s.state_space, s.wide_area, s.mark});
 }
 
-// The same call made wholly by the original double procedure (the program before its wide path).
+// The same call made wholly by the seed's double procedure (the program before its wide path).
 inline void smooth_double(const BenchData& d, const FitRequest& r, FitOutcome& f,
                           DoubleStorage& s) {
   const int n = d.size();
-  std::vector<smoother::wide> no_wide_area;  // a call forced onto double never touches it
-  smoother::WideMark mark{};
-  mark.force = smoother::kForceDouble;
-  smoother::SMOOTH(n, 1, r.norder, d.x, d.w, d.y, f.fitted, f.leverages, f.gcv, f.cv, f.df, f.spar,
-                   static_cast<double>(n), s.work, r.method, 0, f.ier, no_wide_area, mark);
+  smoother::seed_smooth(n, 1, r.norder, d.x, d.w, d.y, f.fitted, f.leverages, f.gcv, f.cv, f.df,
+                        f.spar, static_cast<double>(n), s.work, r.method, 0, f.ier);
 }
 
 // The derivative step of order NORDER - 2 at the data, after smooth_program's fit f, as the
@@ -90,7 +89,7 @@ inline int derive_program(const BenchData& d, int norder, const FitOutcome& f,
 inline double search_scale(const BenchData& d, int norder) {
   const int n = d.size();
   std::vector<double> work(smoother::smooth_work_size(n, norder));
-  const bool equal = smoother::equal_spacing_indicator(n, d.x);
+  const bool equal = smoother::exactly_equal_spacing(n, d.x);
   smoother::ROUGHBAND<double>(n, n - norder, norder, d.x, work, equal);
   smoother::PENALBAND<double>(n, norder, d.x, d.w, work, equal);
   return smoother::spar_scale<double>(n, norder, work);

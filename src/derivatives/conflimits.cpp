@@ -44,12 +44,11 @@ bool form(Operators<F>& ops, std::span<const double> x, double spar, int n, int 
           std::span<F> estimate_storage, std::span<int> intervals) {
   if (!ops.formed) {
     ops.formed = true;
-    ops.usable = (spar == 0 || smoother::prepare_smoother_operator<F>(
-                                   n, norder, x, w, spar, smoother_storage, smoother_scratch,
-                                   ops.h) == 0) &&
-                 (norder == 2 || prepare_estimate_operator<F>(x, n, norder, norder - 2,
-                                                              estimate_storage, intervals,
-                                                              ops.d) == 0);
+    ops.usable =
+        (spar == 0 || smoother::prepare_smoother_operator<F>(
+                          n, norder, x, w, spar, smoother_storage, smoother_scratch, ops.h) == 0) &&
+        (norder == 2 || prepare_estimate_operator<F>(x, n, norder, norder - 2, estimate_storage,
+                                                     intervals, ops.d) == 0);
   }
   return ops.usable;
 }
@@ -97,7 +96,8 @@ void column_variances(std::span<const double> x, double spar, int n, int norder,
   double total_weight = 0;
   for (int i = 0; i < n; ++i) total_weight = total_weight + 1 / w[sz(i)];
   for (int j = 0; j < n; ++j) {
-    const double scale = operator_row<double>(narrow, j, n, norder, spar, w, a, areas.apply_scratch);
+    const double scale =
+        operator_row<double>(narrow, j, n, norder, spar, w, a, areas.apply_scratch);
     double sum = 0;
     for (int i = 0; i < n; ++i) sum = sum + a[sz(i)] * a[sz(i)] * w[sz(i)];
     // The row's error in double is at most kOperatorError * scale in each entry, which moves

@@ -13,12 +13,14 @@ namespace flexfit::smoother {
 // of ~270 points with close pairs and ties, NORDER 2 to 10, fixed t):
 // - the Reinsch form in double, with the residuals kept apart from the fitted values, meets
 //   every bound (fitted values, DF, GCV, CV within 1e-10 relative, leverages within 1e-10
-//   absolute) at every order for t <= 0.5 (worst: leverages 1.1e-11 at NORDER 10, t = 0.5);
-//   at t = 0.75 it misses on 1 to 22 % of the sets, at t = 1 on almost all;
-// - the state-space form in double meets them everywhere past t = 0.5 (and misses CV near
-//   interpolation at NORDER 9 and 10, where the Reinsch form serves).
-// So a fit at SPAR <= SPAR(t = 0.5) is the Reinsch form, every other one the state-space form.
-inline constexpr double kReinschLimit = 0.5;
+//   absolute) at every order for t <= 0.25 (worst: CV 1.7e-11 at NORDER 4); at t = 0.5 it met
+//   them on these sets (leverages 1.1e-11 at NORDER 10) but not on gaps 1 +- 2e-5 (CV 1.2e-10
+//   at NORDER 10); at t = 0.75 it misses on 1 to 22 % of the sets, at t = 1 on almost all;
+// - the state-space form in double meets them from t = 0.25 on (worst: CV 1.7e-12, leverages
+//   6e-13 at NORDER 10, t = 0.25; fitted values 1e-11, leverages 7e-12, CV 5e-12 at t = 7)
+//   and misses CV next to interpolation at NORDER 9 and 10, where the Reinsch form serves.
+// So a fit at SPAR <= SPAR(t = 0.25) is the Reinsch form, every other one the state-space form.
+inline constexpr double kReinschLimit = 0.25;
 
 // The largest SPAR the Reinsch form serves, for the search's SPAR scale.
 inline double reinsch_limit_spar(double scale) {
@@ -26,13 +28,22 @@ inline double reinsch_limit_spar(double scale) {
   return spar_of_search_variable(kReinschLimit, scale, fault);
 }
 
-// Whether SMOOTH also makes its returned fit in wide at this NORDER, for the derivative step
-// of order NORDER - 2: interpolating the fitted values with a spline of order NORDER multiplies
-// their relative error by up to 1e13 at high orders with close pairs of X, so double fitted
-// values (good to about 1e-13) would leave the estimates off by more than 1e-3 of their
-// largest magnitude.
+// The returned fit is also made in wide where the derivative step of order NORDER - 2 needs
+// fitted values beyond double: interpolating them with a spline of order NORDER multiplies their
+// relative error enormously at high orders, the more the closer the fit is to the polynomial.
+// Measured (the survey above, with the derivative step in double on the double state-space
+// fit): at NORDER 2 to 4 every estimate within 1e-4 of the largest magnitude at every t; at
+// NORDER 5 to 10 within 5e-6 for t <= 1.5, 4e-4 at t = 2.5 (NORDER 10), off by more than the
+// bound from t = 3.5 and by many orders of magnitude from t = 5. So from NORDER 5 on, a fit past
+// t = 2 is made in wide as well: by the Reinsch form up to t = 3 (accurate there in wide, and
+// the cheaper), by the state-space form beyond.
+inline constexpr int kWideFromNorder = 5;
+inline constexpr double kWideFromT = 2.0;
+inline constexpr double kWideReinschUpToT = 3.0;
+
+// Whether SMOOTH may need its wide area at this order (the area must then be given).
 inline bool needs_wide_fit(int norder) {
-  return norder >= 5;
+  return norder >= kWideFromNorder;
 }
 
 }  // namespace flexfit::smoother

@@ -34,8 +34,11 @@ struct Call {
   double &gcv, &cv, &df;
   std::span<double> work;
   const SmoothArea& area;
-  double reinsch_limit;    // the largest SPAR the Reinsch form serves
-  double polynomial_spar;  // SPAR(t = 20): the polynomial limit to the last bit
+  double reinsch_limit;      // the largest SPAR the Reinsch form serves
+  double polynomial_spar;    // SPAR(t = 20): the polynomial limit to the last bit
+  double wide_from_spar;     // SPAR(2): from there on, at high orders, the fit in wide too
+  double wide_reinsch_spar;  // SPAR(3): up to there the fit in wide by the Reinsch form
+  bool equal_spacing;
 };
 
 // One fit at spar in double, by the formulation that serves it; ier as SMOOTHFIT sets it. The
@@ -54,8 +57,7 @@ void fit_at(const Call& c, double spar, int& ier) {
   }
   int state_ier = 0;
   state_space_fit<double>(c.n, c.nvar, c.m, c.x, c.w, c.y, std::min(spar, c.polynomial_spar),
-                          c.fitted, c.leverages, c.gcv, c.cv, c.df, c.area.state_space,
-                          state_ier);
+                          c.fitted, c.leverages, c.gcv, c.cv, c.df, c.area.state_space, state_ier);
   if (state_ier == 0) return;
   if (reinsch_ier == 0) {
     SMOOTHFIT<double, true>(c.n, c.nvar, c.m, c.x, c.w, c.y, c.fitted, c.leverages, c.gcv, c.cv,
@@ -87,7 +89,7 @@ void search(const Call& c, int method, double& spar, int& ier) {
     ier = 0;  // a failure past the first range is absorbed: the next fit starts afresh
     fit_at(c, spar, ier);
     if (ier != 0) return SearchTrial{false, 0, 0};
-    const double criterion = method == 2 ? (target - c.df) * (target - c.df)
+    const double criterion = method == 2   ? (target - c.df) * (target - c.df)
                              : method == 3 ? c.gcv
                                            : c.cv;
     return SearchTrial{true, criterion, c.df};
@@ -96,20 +98,37 @@ void search(const Call& c, int method, double& spar, int& ier) {
 }
 
 // The returned fit made again in wide, from the double entry values, its results rounded into
-// the outputs; the area keeps them unrounded. Left as it is when the wide fit cannot be made.
+// the outputs; the area keeps them unrounded. Up to t = 3 by the Reinsch form: R from the double
+// roughness band (its rounding is harmless), Q, the penalty band and everything after them in
+// wide; beyond by the state-space form. Left as it is when the wide fit cannot be made.
 void fit_in_wide(const Call& c, double spar) {
   const WideRegions g = wide_regions(c.n, c.m, c.nvar);
   const std::size_t ny = sz(c.n) * sz(c.nvar);
-  const std::span<wide> fitted = c.area.wide_area.subspan(g.fitted, ny);
-  const std::span<wide> leverages = c.area.wide_area.subspan(g.leverages, sz(c.n));
+  const std::span<wide> area = c.area.wide_area;
+  const std::span<wide> x = area.subspan(g.x, sz(c.n));
+  const std::span<wide> w = area.subspan(g.w, sz(c.n));
+  const std::span<wide> y = area.subspan(g.y, ny);
+  const std::span<wide> fitted = area.subspan(g.fitted, ny);
+  const std::span<wide> leverages = area.subspan(g.leverages, sz(c.n));
+  const std::span<wide> work = area.subspan(g.work, g.end - g.work);
+  const auto widen = [](double v) { return static_cast<wide>(v); };
+  std::transform(c.x.begin(), c.x.begin() + c.n, x.begin(), widen);
   wide gcv = 0, cv = 0, df = 0;
   int ier = 0;
-  state_space_fit<wide>(c.n, c.nvar, c.m, c.x, c.w, c.y, std::min(spar, c.polynomial_spar),
-                        fitted, leverages, gcv, cv, df,
-                        c.area.wide_area.subspan(g.work, g.end - g.work), ier);
+  if (spar <= c.wide_reinsch_spar) {
+    std::transform(c.w.begin(), c.w.begin() + c.n, w.begin(), widen);
+    std::transform(c.y.begin(), c.y.begin() + static_cast<std::ptrdiff_t>(ny), y.begin(), widen);
+    const std::span<const double> rough = rough_region(std::span<const double>(c.work), c.n, c.m);
+    std::transform(rough.begin(), rough.end(), rough_region(work, c.n, c.m).begin(), widen);
+    PENALBAND<wide>(c.n, c.m, x, w, work, c.equal_spacing);
+    tabulate_coefficients<wide>(c.n, c.m, x, coefficient_region(work, c.n, c.m));
+    SMOOTHFIT<wide>(c.n, c.nvar, c.m, x, w, y, fitted, leverages, gcv, cv, df,
+                    static_cast<wide>(spar), work, ier);
+  } else {
+    state_space_fit<wide>(c.n, c.nvar, c.m, c.x, c.w, c.y, std::min(spar, c.polynomial_spar),
+                          fitted, leverages, gcv, cv, df, work, ier);
+  }
   if (ier != 0) return;
-  std::transform(c.x.begin(), c.x.begin() + c.n, c.area.wide_area.begin() + g.x,
-                 [](double v) { return static_cast<wide>(v); });
   std::transform(fitted.begin(), fitted.end(), c.fitted.begin(),
                  [](wide v) { return static_cast<double>(v); });
   std::transform(leverages.begin(), leverages.end(), c.leverages.begin(),
@@ -156,7 +175,10 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
                work,
                area,
                reinsch_limit_spar(scale),
-               spar_of_search_variable(kGridLast, scale, fault)};
+               spar_of_search_variable(kGridLast, scale, fault),
+               spar_of_search_variable(kWideFromT, scale, fault),
+               spar_of_search_variable(kWideReinschUpToT, scale, fault),
+               equal_spacing};
 
   if (method == 1) {
     fit_at(c, spar, ier);
@@ -168,7 +190,7 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
     df = largest_df;
     search(c, 2, spar, ier);
   }
-  if (ier == 0 && wide_needed) fit_in_wide(c, spar);
+  if (ier == 0 && wide_needed && spar > c.wide_from_spar) fit_in_wide(c, spar);
 }
 
 }  // namespace flexfit::smoother

@@ -138,8 +138,7 @@ int prepare(int n, std::span<const double> x, std::span<const double> w,
 
 // H applied to v (n values) into out; zf: smoother_apply_scratch_size values.
 template <class F, int M>
-void apply(int n, std::span<const F> op, std::span<const F> v, std::span<F> out,
-           std::span<F> zf) {
+void apply(int n, std::span<const F> op, std::span<const F> v, std::span<F> out, std::span<F> zf) {
   constexpr std::size_t kStride = operator_stride<M>();
   auto at = [&](int i) { return op.data() + static_cast<std::size_t>(i) * kStride; };
   std::array<F, M> z{};
@@ -216,9 +215,9 @@ template <class F>
 void apply_smoother_operator(const SmootherOperator<F>& op, std::span<const F> v, std::span<F> out,
                              std::span<F> scratch) {
   switch (op.m) {
-#define FLEXFIT_APPLY_ORDER(M)                                            \
-  case M:                                                                 \
-    state_space_detail::apply<F, M>(op.n, op.values, v, out, scratch);    \
+#define FLEXFIT_APPLY_ORDER(M)                                         \
+  case M:                                                              \
+    state_space_detail::apply<F, M>(op.n, op.values, v, out, scratch); \
     break;
     FLEXFIT_APPLY_ORDER(2)
     FLEXFIT_APPLY_ORDER(3)

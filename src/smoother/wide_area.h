@@ -8,6 +8,7 @@
 
 #include "smoother/state_space_fit.h"
 #include "smoother/wide_float.h"
+#include "smoother/work_area.h"
 
 namespace flexfit::smoother {
 
@@ -21,11 +22,12 @@ struct WideMark {
   int norder;
 };
 
-// Regions of the wide area, one after the other: the abscissae x (n) and the unrounded fitted
-// values (n*nvar) and leverages (n) of the fit in wide; then a work region for that fit, which
-// FITDERIV's wide run takes over as its workspace (n (2 norder + 1) + norder values).
+// Regions of the wide area, one after the other: the entry values x (n), w (n) and y (n*nvar)
+// in wide, the unrounded fitted values (n*nvar) and leverages (n) of the fit in wide; then a
+// work region for that fit (either formulation's), which FITDERIV's wide run takes over as its
+// workspace (n (2 norder + 1) + norder values).
 struct WideRegions {
-  std::size_t x, fitted, leverages, work, end;
+  std::size_t x, w, y, fitted, leverages, work, end;
 };
 
 constexpr WideRegions wide_regions(int n, int norder, int nvar) {
@@ -34,10 +36,13 @@ constexpr WideRegions wide_regions(int n, int norder, int nvar) {
   const std::size_t k = static_cast<std::size_t>(norder);
   WideRegions g{};
   g.x = 0;
-  g.fitted = g.x + nn;
+  g.w = g.x + nn;
+  g.y = g.w + nn;
+  g.fitted = g.y + ny;
   g.leverages = g.fitted + ny;
   g.work = g.leverages + nn;
-  g.end = g.work + std::max(state_space_work_size(n, nvar, norder), nn * (2 * k + 1) + k);
+  g.end = g.work + std::max({state_space_work_size(n, nvar, norder), smooth_work_size(n, norder),
+                             nn * (2 * k + 1) + k});
   return g;
 }
 

@@ -108,9 +108,8 @@ TEST(ConfLimitsCoverage, PointwiseCoverageOfA95PercentBandAtEveryPoint) {
       SCOPED_TRACE(s.name + ", derivative order " + std::to_string(order));
       const testing::CurrentFit fit = testing::gcv_fit(s, norder);
       ASSERT_EQ(fit.ier, 0);
-      const testing::StepOutcome step =
-          testing::run_step(testing::Step::program, s.x, s.w, s.n(), norder, fit.spar,
-                            kSigma * kSigma, kZ);
+      const testing::StepOutcome step = testing::run_step(testing::Step::program, s.x, s.w, s.n(),
+                                                          norder, fit.spar, kSigma * kSigma, kZ);
       ASSERT_EQ(step.fault, math::Fault::none);
       const testing::DenseOperator op = testing::dense_operator(s, norder, fit.spar);
 

@@ -29,10 +29,11 @@ using testing::StepOutcome;
 
 // ---------------------------------------------------------------------------------------------
 // The program's step (one row of the operator at a time, in double) against the literal chain
-// (one complete fit and derivative estimate per unit column, in wide from NORDER 5): the same
-// sums to 1e-10 relative. The step's smoother operator in double carries the state-space fit's
-// own error, up to 3e-11 at NORDER 9 and 10 here; in wide it met 1e-12, at a cost the step
-// cannot bear. A band needs its width to six digits.
+// (one complete fit and derivative estimate per unit column, in wide where the program makes its
+// fit in wide): the same sums to 1e-7 relative. The step's smoother operator in double carries
+// the state-space fit's own error (up to 3e-11 of the vectors it smooths at NORDER 9 and 10), and
+// a row is kept in double only where its error bound keeps sqrt(V) within 1e-8; in wide every
+// row met 1e-12, at a cost the step cannot bear. A band needs its width to six digits.
 
 std::vector<PointSet> literal_sets() {
   return {testing::equal_spacing_unit_weights(30), testing::unequal_spacing_with_ties(31),
@@ -55,13 +56,13 @@ TEST(ConfLimitsTest, ProgramMatchesTheLiteralChain) {
       SCOPED_TRACE(set.name + ", NORDER " + std::to_string(norder));
       const CurrentFit fit = testing::gcv_fit(set, norder);
       ASSERT_EQ(fit.ier, 0);
-      expect_matches_literal(set, norder, fit.spar, 1e-10);
+      expect_matches_literal(set, norder, fit.spar, 1e-7);
       const StepOutcome ours =
           run_step(Step::program, set.x, set.w, set.n(), norder, fit.spar, fit.cv, 2.05);
       const StepOutcome literal =
           run_step(Step::literal, set.x, set.w, set.n(), norder, fit.spar, fit.cv, 2.05);
       EXPECT_EQ(ours.fault, math::Fault::none);
-      EXPECT_LE(largest_relative_difference(ours.hw, literal.hw), 1e-10);
+      EXPECT_LE(largest_relative_difference(ours.hw, literal.hw), 1e-7);
     }
   }
 }
@@ -75,7 +76,7 @@ TEST(ConfLimitsTest, ProgramMatchesTheLiteralChainOnALongerSet) {
     ASSERT_EQ(fit.ier, 0);
     for (double factor : {1e-6, 1e6}) {
       SCOPED_TRACE(factor);
-      expect_matches_literal(set, norder, fit.spar * factor, 1e-10);
+      expect_matches_literal(set, norder, fit.spar * factor, 1e-7);
     }
   }
 }
@@ -126,8 +127,8 @@ TEST(ConfLimitsTest, CurveWithUnitWeightsSumsAColumnThatIsAlsoARow) {
   ConfLimitsAreas areas(unit.n(), 2);
   column_variances(unit.x, spar, unit.n(), 2, unit.w, v, areas);
   for (int j = 0; j < unit.n(); ++j) {
-    EXPECT_NEAR(v[j], column_sum_of_squares(h, j), 1e-12 * v[j]) << j;
-    EXPECT_NEAR(v[j], weighted_row_sum(h, unit.w, j), 1e-12 * v[j]) << j;
+    EXPECT_NEAR(v[j], column_sum_of_squares(h, j), 1e-10 * v[j]) << j;
+    EXPECT_NEAR(v[j], weighted_row_sum(h, unit.w, j), 1e-10 * v[j]) << j;
   }
 }
 
@@ -151,7 +152,7 @@ TEST(ConfLimitsTest, SumsRowsOfTheOperatorWeightedByTheVarianceFactors) {
     column_variances(c.set->x, spar, c.set->n(), c.norder, c.set->w, v, areas);
     double largest_column_gap = 0;
     for (int j = 0; j < c.set->n(); ++j) {
-      EXPECT_NEAR(v[j], weighted_row_sum(op, c.set->w, j), 1e-12 * v[j]) << j;
+      EXPECT_NEAR(v[j], weighted_row_sum(op, c.set->w, j), 1e-10 * v[j]) << j;
       largest_column_gap =
           std::max(largest_column_gap, std::abs(v[j] - column_sum_of_squares(op, j)) / v[j]);
     }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "derivatives/fitderiv.h"
@@ -30,8 +31,9 @@ struct WideFit {
   int ier = 0;
 };
 
-// A fit at an order where SMOOTH makes its fit again in wide (NORDER 5 and above).
-WideFit wide_fit(int n, int m) {
+// A fit where SMOOTH makes its fit again in wide: NORDER 5 and above, past t = 2 (by the Reinsch
+// form up to t = 3, by the state-space form beyond).
+WideFit wide_fit(int n, int m, double t = 2.5) {
   WideFit f;
   f.n = n, f.m = m;
   for (int i = 0; i < n; ++i) {
@@ -43,7 +45,13 @@ WideFit wide_fit(int n, int m) {
   f.work.resize(std::max(smoother::smooth_work_size(n, m), fitderiv_work_size(n, m)));
   f.area.resize(fitderiv_wide_size(n, m, 1));
   f.state_space.resize(smoother::state_space_work_size(n, 1, m));
-  double gcv = 0, cv = 0, df = 0, spar = 1e12;
+  std::vector<double> bands(smoother::smooth_work_size(n, m));
+  smoother::ROUGHBAND<double>(n, n - m, m, f.x, bands, false);
+  smoother::PENALBAND<double>(n, m, f.x, f.w, bands, false);
+  math::Fault fault = math::Fault::none;
+  double spar = smoother::spar_of_search_variable(
+      t, smoother::spar_scale<double>(n, m, std::span<const double>(bands)), fault);
+  double gcv = 0, cv = 0, df = 0;
   smoother::SMOOTH(n, 1, m, f.x, f.w, f.y, f.fitted, f.leverages, gcv, cv, df, spar, n, f.work, 1,
                    0, f.ier, smoother::SmoothArea{f.state_space, f.area, f.mark});
   return f;
@@ -65,8 +73,8 @@ std::vector<double> derive_in_double(const WideFit& f, const std::vector<double>
 }
 
 TEST(FitDerivWide, ContinuesFromTheUnroundedFitItIsHanded) {
-  for (int m : {5, 8}) {
-    WideFit f = wide_fit(60, m);
+  for (const auto& [m, t] : {std::pair{5, 2.5}, std::pair{8, 2.5}, std::pair{6, 4.0}}) {
+    WideFit f = wide_fit(60, m, t);
     ASSERT_EQ(f.ier, 0);
     ASSERT_EQ(f.mark.holds_fit, 1);
     // The wide step on the unrounded values, rounded once at the end.
@@ -79,8 +87,8 @@ TEST(FitDerivWide, ContinuesFromTheUnroundedFitItIsHanded) {
     ASSERT_EQ(ier, 0);
 
     const std::vector<double> continued = derive(f, f.fitted, f.x);
-    EXPECT_TRUE(same_bits(continued, expected)) << m;
-    EXPECT_FALSE(same_bits(continued, derive_in_double(f, f.fitted))) << m;
+    EXPECT_TRUE(same_bits(continued, expected)) << m << " " << t;
+    EXPECT_FALSE(same_bits(continued, derive_in_double(f, f.fitted))) << m << " " << t;
   }
 }
 
@@ -108,8 +116,8 @@ TEST(FitDerivWide, AnythingElseGetsTheDoubleStep) {
   EXPECT_TRUE(same_bits(dy_cleared, derive_in_double(f, f.fitted)));
 }
 
-// A call that is refused leaves no fit to continue from; nor does one at an order that needs no
-// fit in wide.
+// A call that is refused leaves no fit to continue from; nor does one at an order or a t that
+// needs no fit in wide.
 TEST(FitDerivWide, ARefusedCallOrALowOrderClearsTheMark) {
   WideFit f = wide_fit(60, 6);
   ASSERT_EQ(f.mark.holds_fit, 1);
@@ -121,11 +129,12 @@ TEST(FitDerivWide, ARefusedCallOrALowOrderClearsTheMark) {
   EXPECT_EQ(ier, 4);
   EXPECT_EQ(f.mark.holds_fit, 0);
 
-  f = wide_fit(60, 6);
-  ASSERT_EQ(f.mark.holds_fit, 1);
   const WideFit low = wide_fit(60, 4);
   ASSERT_EQ(low.ier, 0);
   EXPECT_EQ(low.mark.holds_fit, 0);
+  const WideFit early = wide_fit(60, 6, 1.5);
+  ASSERT_EQ(early.ier, 0);
+  EXPECT_EQ(early.mark.holds_fit, 0);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ void expect_within_bounds(const PointSet& s, int norder, const Analysis& ours,
                                << static_cast<double>(worst / big) << " of its largest magnitude";
 }
 
-#define FLEXFIT_ACCURACY_AT(R)                                                          \
+#define FLEXFIT_ACCURACY_AT(R)                                                             \
   template double fit_error<R>(const PointSet&, std::span<const double>, const FitOf<R>&); \
   template void expect_within_bounds<R>(const PointSet&, int, const Analysis&, const FitOf<R>&);
 FLEXFIT_ACCURACY_AT(Real)

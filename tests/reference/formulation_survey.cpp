@@ -44,12 +44,40 @@ Outcome reinsch_double(const ref::PointSet& s, int m, double spar) {
   o.fitted.assign(s.x.size(), 0.0);
   o.leverages.assign(s.x.size(), 0.0);
   std::vector<double> work(static_cast<std::size_t>(sm::smooth_work_size(n, m)));
-  const bool equal = sm::equal_spacing_indicator(n, s.x);
+  const bool equal = sm::exactly_equal_spacing(n, s.x);
   sm::ROUGHBAND<double>(n, n - m, m, s.x, work, equal);
   sm::PENALBAND<double>(n, m, s.x, s.w, work, equal);
   sm::tabulate_coefficients<double>(n, m, s.x, sm::coefficient_region<double>(work, n, m));
   sm::SMOOTHFIT<double, Apart>(n, 1, m, s.x, s.w, s.y, o.fitted, o.leverages, o.gcv, o.cv, o.df,
                                spar, work, o.ier);
+  return o;
+}
+
+// The state-space fit in double.
+Outcome state_space_double(const ref::PointSet& s, int m, double spar) {
+  const int n = s.n();
+  Outcome o;
+  o.fitted.assign(s.x.size(), 0.0);
+  o.leverages.assign(s.x.size(), 0.0);
+  std::vector<double> work(sm::state_space_work_size(n, 1, m));
+  sm::state_space_fit<double>(n, 1, m, s.x, s.w, s.y, spar, o.fitted, o.leverages, o.gcv, o.cv,
+                              o.df, work, o.ier);
+  return o;
+}
+
+// SMOOTH as the program calls it, method 1 (its derivative in the survey is FITDERIV in double of
+// the rounded fit, not the program's continuation in wide).
+Outcome program(const ref::PointSet& s, int m, double spar) {
+  const int n = s.n();
+  Outcome o;
+  o.fitted.assign(s.x.size(), 0.0);
+  o.leverages.assign(s.x.size(), 0.0);
+  std::vector<double> work(sm::smooth_work_size(n, m)), state(sm::state_space_work_size(n, 1, m));
+  std::vector<sm::wide> area(sm::smooth_wide_size(n, m, 1));
+  sm::WideMark mark{};
+  double sp = spar;
+  sm::SMOOTH(n, 1, m, s.x, s.w, s.y, o.fitted, o.leverages, o.gcv, o.cv, o.df, sp, n, work, 1, 0,
+             o.ier, sm::SmoothArea{state, area, mark});
   return o;
 }
 
@@ -59,6 +87,8 @@ const std::map<std::string, Formulation>& formulations() {
   static const std::map<std::string, Formulation> all = {
       {"reinsch", reinsch_double<false>},
       {"reinsch_apart", reinsch_double<true>},
+      {"state_space", state_space_double},
+      {"program", program},
   };
   return all;
 }
@@ -148,9 +178,9 @@ int main(int argc, char** argv) {
       const int m = std::stoi(order);
       if (n <= 2 * m + 1) continue;
       std::vector<double> work(static_cast<std::size_t>(sm::smooth_work_size(n, m)));
-      sm::ROUGHBAND<double>(n, n - m, m, s.x, work, sm::equal_spacing_indicator(n, s.x));
-      sm::PENALBAND<double>(n, m, s.x, s.w, work, sm::equal_spacing_indicator(n, s.x));
-      const double scale = sm::spar_scale<double>(n, m, work);
+      sm::ROUGHBAND<double>(n, n - m, m, s.x, work, sm::exactly_equal_spacing(n, s.x));
+      sm::PENALBAND<double>(n, m, s.x, s.w, work, sm::exactly_equal_spacing(n, s.x));
+      const double scale = sm::spar_scale<double>(n, m, std::span<const double>(work));
       for (const std::string& tt : ts) {
         const double t = std::stod(tt);
         if (t <= 3) {

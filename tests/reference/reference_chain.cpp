@@ -90,8 +90,8 @@ std::vector<R> derivative_at(std::span<const double> x, std::span<const R> value
 }
 
 template <class R>
-std::vector<R> column_variances_at(std::span<const double> x, std::span<const double> w,
-                                   int norder, double spar, int& ier) {
+std::vector<R> column_variances_at(std::span<const double> x, std::span<const double> w, int norder,
+                                   double spar, int& ier) {
   const int n = static_cast<int>(x.size());
   const int m = norder;
   const int p = n - m;
@@ -123,14 +123,14 @@ std::vector<R> column_variances_at(std::span<const double> x, std::span<const do
   return v;
 }
 
-#define FLEXFIT_REFERENCE_AT(R)                                                                   \
-  template FitOf<R> smooth_at<R>(std::span<const double>, std::span<const double>,                \
-                                 std::span<const double>, int, int, double, double);              \
-  template FitOf<R> search_at<R>(std::span<const double>, std::span<const double>,                \
-                                 std::span<const double>, int, int, double, double,               \
-                                 smoother::SearchEnd*);                                           \
-  template std::vector<R> derivative_at<R>(std::span<const double>, std::span<const R>, int, int, \
-                                           int&);                                                 \
+#define FLEXFIT_REFERENCE_AT(R)                                                                    \
+  template FitOf<R> smooth_at<R>(std::span<const double>, std::span<const double>,                 \
+                                 std::span<const double>, int, int, double, double);               \
+  template FitOf<R> search_at<R>(std::span<const double>, std::span<const double>,                 \
+                                 std::span<const double>, int, int, double, double,                \
+                                 smoother::SearchEnd*);                                            \
+  template std::vector<R> derivative_at<R>(std::span<const double>, std::span<const R>, int, int,  \
+                                           int&);                                                  \
   template std::vector<R> column_variances_at<R>(std::span<const double>, std::span<const double>, \
                                                  int, double, int&);
 FLEXFIT_REFERENCE_AT(Real)

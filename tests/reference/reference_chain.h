@@ -71,7 +71,7 @@ inline std::vector<Real> derivative(std::span<const double> x, std::span<const R
 // column through the Reinsch system's factor and the derivative step at the precision of R:
 // n^2 work.
 template <class R>
-std::vector<R> column_variances_at(std::span<const double> x, std::span<const double> w,
-                                   int norder, double spar, int& ier);
+std::vector<R> column_variances_at(std::span<const double> x, std::span<const double> w, int norder,
+                                   double spar, int& ier);
 
 }  // namespace flexfit::reference

@@ -63,9 +63,11 @@ TEST(SmoothAccuracy, FixedSparWithAThousandPoints) {
 // values by 5e-6; the program builds every interval's block.
 TEST(SmoothAccuracy, NearlyEqualSpacing) {
   PointSet s;
+  unsigned state = 12345;  // a small LCG: the same noise on every platform
   for (int i = 0; i < 200; ++i) {
+    state = state * 1103515245u + 12345u;
     s.x.push_back(i + (i % 2) * 2e-5);
-    s.y.push_back(std::sin(i / 15.0) + 0.2 * std::sin(i * 12.9898));
+    s.y.push_back(std::sin(i / 15.0) + 0.2 * (static_cast<double>(state >> 8) / 16777216.0 - 0.5));
     s.w.push_back(1.0);
     s.counts.push_back(1.0);
   }

@@ -205,10 +205,8 @@ TEST(SmoothValidation, EqualSpacingIndicator) {
   struct Case {
     double third;
     bool seed, equal;
-  } cases[] = {{2 + 1e-8, true, true},
-               {2 + 1e-5, true, false},
-               {2 + 1e-8, false, false},
-               {2, false, true}};
+  } cases[] = {
+      {2 + 1e-8, true, true}, {2 + 1e-5, true, false}, {2 + 1e-8, false, false}, {2, false, true}};
   for (const Case& c : cases) {
     Data d;
     for (int i = 0; i < 10; ++i) d.x.push_back(i), d.w.push_back(1.0), d.y.push_back(i % 3);

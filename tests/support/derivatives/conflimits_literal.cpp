@@ -17,8 +17,8 @@ void column_variances_literal(std::span<const double> x, double spar, int n, int
   if (n <= 0) return;
   const std::size_t nn = static_cast<std::size_t>(n);
   std::vector<double> e(nn), s(nn), leverages(nn), d(nn);
-  std::vector<double> work(std::max(smoother::smooth_work_size(n, norder),
-                                    fitderiv_work_size(n, norder)));
+  std::vector<double> work(
+      std::max(smoother::smooth_work_size(n, norder), fitderiv_work_size(n, norder)));
   std::vector<double> state_space(smoother::state_space_work_size(n, 1, norder));
   std::vector<smoother::wide> wide_area(fitderiv_wide_size(n, norder, 1));
   smoother::WideMark mark{};

@@ -21,8 +21,8 @@ void seed_smooth(int n, int nvar, int norder, std::span<const double> x, std::sp
     coefficients_from_table<double>(n, m, table_region(std::span<const double>(work), n, m),
                                     coefficient_region(work, n, m));
   }
-  fit_or_search<double>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, spar, largest_df,
-                        work, method, ier);
+  fit_or_search<double>(n, nvar, m, x, w, y, fitted, leverages, gcv, cv, df, spar, largest_df, work,
+                        method, ier);
 }
 
 }  // namespace flexfit::smoother
