@@ -25,10 +25,13 @@ void reject_all(std::span<double> v, int n) {
 }
 
 // The relative error of the smoother's operator in double, on the scale of the vector it is
-// applied to (measured: up to 3e-11 of the fitted values at NORDER 10), with room to spare.
-constexpr double kOperatorError = 1e-10;
+// applied to, with room to spare over what was measured against the literal chain in wide
+// (up to 3e-11 at NORDER 9 and 10, below 1e-13 up to NORDER 6).
+constexpr double operator_error(int norder) {
+  return norder <= 6 ? 1e-12 : 1e-10;
+}
 // What a variance's square root may carry: a band's width to six digits, with room to spare.
-constexpr double kRowTolerance = 1e-8;
+constexpr double kRowTolerance = 1e-7;
 
 // The operators of one precision, formed on first use.
 template <class F>
@@ -54,10 +57,13 @@ bool form(Operators<F>& ops, std::span<const double> x, double spar, int n, int 
 }
 
 // Row j of the operator A into a (n values, a[i] = A(j, i)), in F: z' = e_j' D, then
-// (W^-1 H W z)'. Returns the largest |w z| it smoothed, the scale of the smoother's error.
+// (W^-1 H W z)'. Returns the largest |w z| it smoothed, the scale of the smoother's error, and
+// leaves the largest |w a| in `largest_result`.
 template <class F>
 F operator_row(const Operators<F>& ops, int j, int n, int norder, double spar,
-               std::span<const double> w, std::span<F> z, std::span<F> scratch) {
+               std::span<const double> w, std::span<F> z, std::span<F> scratch,
+               F& largest_result) {
+  using smoother::abs;  // std::abs for double, its own for wide: never the int one
   if (norder > 2) {
     estimate_operator_row<F>(ops.d, j, z);
   } else {
@@ -70,7 +76,11 @@ F operator_row(const Operators<F>& ops, int j, int n, int norder, double spar,
     largest = std::max(largest, F(abs(z[sz(i)])));
   }
   if (spar > 0) smoother::apply_smoother_operator<F>(ops.h, z, z, scratch);
-  for (int i = 0; i < n; ++i) z[sz(i)] = z[sz(i)] / static_cast<F>(w[sz(i)]);
+  largest_result = 0;
+  for (int i = 0; i < n; ++i) {
+    largest_result = std::max(largest_result, F(abs(z[sz(i)])));
+    z[sz(i)] = z[sz(i)] / static_cast<F>(w[sz(i)]);
+  }
   return largest;
 }
 
@@ -93,25 +103,26 @@ void column_variances(std::span<const double> x, double spar, int n, int norder,
   }
   const std::span<double> a(areas.row.data(), sz(n));
   const std::span<wide> aw(areas.wide_row.data(), sz(n));
-  double total_weight = 0;
-  for (int i = 0; i < n; ++i) total_weight = total_weight + 1 / w[sz(i)];
   for (int j = 0; j < n; ++j) {
-    const double scale =
-        operator_row<double>(narrow, j, n, norder, spar, w, a, areas.apply_scratch);
+    double largest_result = 0;
+    const double scale = operator_row<double>(narrow, j, n, norder, spar, w, a,
+                                              areas.apply_scratch, largest_result);
     double sum = 0;
     for (int i = 0; i < n; ++i) sum = sum + a[sz(i)] * a[sz(i)] * w[sz(i)];
-    // The row's error in double is at most kOperatorError * scale in each entry, which moves
-    // sqrt(V(j)) by at most that times sqrt(sum of 1 / w). Where a row cancels so much that this
-    // exceeds kRowTolerance of sqrt(V(j)) (high orders near the polynomial limit), it is formed
+    // The row's error in double is about operator_error * scale in its entries, which carries
+    // the largest entries, and with them sqrt(V(j)), to that over largest_result. Where the
+    // smoothing cancels so much that this exceeds kRowTolerance (high orders near the polynomial
+    // limit, where the row's vector is many orders larger than the row), the row is formed
     // again in wide.
-    const double bound = kOperatorError * scale * std::sqrt(total_weight);
-    if (!(bound <= kRowTolerance * std::sqrt(sum))) {
+    const double bound = operator_error(norder) * scale;
+    if (!(bound <= kRowTolerance * largest_result)) {
       if (!form<wide>(broad, x, spar, n, norder, w, areas.wide_smoother,
                       areas.wide_smoother_scratch, areas.wide_estimate, areas.wide_intervals)) {
         reject_all(v, n);
         return;
       }
-      operator_row<wide>(broad, j, n, norder, spar, w, aw, areas.wide_apply_scratch);
+      wide ignored = 0;
+      operator_row<wide>(broad, j, n, norder, spar, w, aw, areas.wide_apply_scratch, ignored);
       wide wsum = 0;
       for (int i = 0; i < n; ++i) wsum = wsum + aw[sz(i)] * aw[sz(i)] * static_cast<wide>(w[sz(i)]);
       sum = static_cast<double>(wsum);
