@@ -61,8 +61,7 @@ bool form(Operators<F>& ops, std::span<const double> x, double spar, int n, int 
 // leaves the largest |w a| in `largest_result`.
 template <class F>
 F operator_row(const Operators<F>& ops, int j, int n, int norder, double spar,
-               std::span<const double> w, std::span<F> z, std::span<F> scratch,
-               F& largest_result) {
+               std::span<const double> w, std::span<F> z, std::span<F> scratch, F& largest_result) {
   using smoother::abs;  // std::abs for double, its own for wide: never the int one
   if (norder > 2) {
     estimate_operator_row<F>(ops.d, j, z);
@@ -105,8 +104,8 @@ void column_variances(std::span<const double> x, double spar, int n, int norder,
   const std::span<wide> aw(areas.wide_row.data(), sz(n));
   for (int j = 0; j < n; ++j) {
     double largest_result = 0;
-    const double scale = operator_row<double>(narrow, j, n, norder, spar, w, a,
-                                              areas.apply_scratch, largest_result);
+    const double scale =
+        operator_row<double>(narrow, j, n, norder, spar, w, a, areas.apply_scratch, largest_result);
     double sum = 0;
     for (int i = 0; i < n; ++i) sum = sum + a[sz(i)] * a[sz(i)] * w[sz(i)];
     // The row's error in double is about operator_error * scale in its entries, which carries

@@ -35,16 +35,24 @@ template <class R>
 
 }  // namespace
 
-double spar_at(const PointSet& s, int norder, double t) {
+double search_scale(const PointSet& s, int norder) {
   const int n = s.n();
   const int m = norder;
   std::vector<double> work(static_cast<std::size_t>(smoother::smooth_work_size(n, m)));
   const bool equal = smoother::exactly_equal_spacing(n, s.x);
   smoother::ROUGHBAND<double>(n, n - m, m, s.x, work, equal);
   smoother::PENALBAND<double>(n, m, s.x, s.w, work, equal);
+  return smoother::spar_scale<double>(n, m, std::span<const double>(work));
+}
+
+double spar_at(const PointSet& s, int norder, double t) {
   math::Fault fault = math::Fault::none;
-  return smoother::spar_of_search_variable(
-      t, smoother::spar_scale<double>(n, m, std::span<const double>(work)), fault);
+  return smoother::spar_of_search_variable(t, search_scale(s, norder), fault);
+}
+
+double t_of(const PointSet& s, int norder, double spar) {
+  math::Fault fault = math::Fault::none;
+  return smoother::search_variable_of(spar, search_scale(s, norder), fault);
 }
 
 Analysis analyse(const PointSet& s, int norder, int method, double spar, double df) {

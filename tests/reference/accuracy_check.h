@@ -21,8 +21,11 @@ struct Analysis {
   smoother::WideMark mark{};
 };
 
-// The SPAR of search variable t for the data set and order, with the scale the search computes.
+// The SPAR scale r of the search for the data set and order, the SPAR of search variable t
+// (r exp(K (6t - 2))), and the search variable of a SPAR.
+double search_scale(const PointSet& s, int norder);
 double spar_at(const PointSet& s, int norder, double t);
+double t_of(const PointSet& s, int norder, double spar);
 
 // SMOOTH with the given method (spar and df as entry values), then the derivative of order
 // norder - 2 of its fitted values, as the dialogue asks for them.

@@ -1,6 +1,7 @@
 // realistic_data.cpp - random data sets as users bring them.
 #include "realistic_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -79,6 +80,26 @@ PointSet realistic_data(std::uint64_t seed, int observations) {
     v->resize(static_cast<std::size_t>(merged));
   s.label = std::string(kCurveNames[kind]) + ", seed " + std::to_string(seed) + ", " +
             std::to_string(merged) + " points";
+  return s;
+}
+
+PointSet sine_trend_data(std::uint64_t seed, int n) {
+  std::mt19937_64 g(seed);
+  PointSet s;
+  s.x.resize(static_cast<std::size_t>(n));
+  for (double& v : s.x) v = 10.0 * uniform(g);
+  std::sort(s.x.begin(), s.x.end());
+  s.x.erase(std::unique(s.x.begin(), s.x.end()), s.x.end());
+  for (double xi : s.x) {
+    // Box and Muller's normal deviate; 1 - u keeps the logarithm finite.
+    const double u1 = 1.0 - uniform(g), u2 = uniform(g);
+    const double e = std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+    s.y.push_back(std::sin(xi) + 0.3 * xi + 0.2 * e);
+  }
+  s.w.assign(s.x.size(), 1.0);
+  s.counts.assign(s.x.size(), 1.0);
+  s.label = "sine and trend, seed " + std::to_string(seed) + ", " + std::to_string(s.x.size()) +
+            " points";
   return s;
 }
 

@@ -25,4 +25,8 @@ struct PointSet {
 // than 1e-3 (down to 1e-4), then sorted and merged.
 PointSet realistic_data(std::uint64_t seed, int observations);
 
+// n distinct points with x uniform on [0, 10] and y = sin x + 0.3 x plus normal noise of sd 0.2,
+// unit weights: the set on which searches that stopped at the end of their range were measured.
+PointSet sine_trend_data(std::uint64_t seed, int n);
+
 }  // namespace flexfit::reference
