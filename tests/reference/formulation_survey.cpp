@@ -9,6 +9,9 @@
 // leverages absolute, DF, GCV and CV relative; -1 where a fit failed.
 // Run: formulation_survey FIRST_SEED COUNT OBSERVATIONS "NORDERS" "TS" "FORMULATIONS", e.g.
 //   formulation_survey 1 20 300 "2 4 6 10" "0 0.5 1 1.5" "reinsch reinsch_apart"
+// With TS = "search" it runs the program's GCV and CV searches instead and prints, for each,
+//   seed n norder method | ier t df
+// t being the search variable of the returned fit.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -31,8 +34,9 @@ namespace sm = flexfit::smoother;
 
 struct Outcome {
   std::vector<double> fitted, leverages, deriv;
-  double gcv = 0, cv = 0, df = 0;
+  double gcv = 0, cv = 0, df = 0, spar = 0;
   int ier = 0;
+  bool derived = false;  // deriv already holds the formulation's own derivative step
 };
 
 // The double Reinsch fit, the program's own arithmetic (Apart false) or with the residuals kept
@@ -65,9 +69,31 @@ Outcome state_space_double(const ref::PointSet& s, int m, double spar) {
   return o;
 }
 
-// SMOOTH as the program calls it, method 1 (its derivative in the survey is FITDERIV in double of
-// the rounded fit, not the program's continuation in wide).
+// SMOOTH as the program calls it, method 1, then the program's derivative step (continuing in
+// wide where SMOOTH made its fit in wide).
 Outcome program(const ref::PointSet& s, int m, double spar) {
+  const int n = s.n();
+  Outcome o;
+  o.fitted.assign(s.x.size(), 0.0);
+  o.leverages.assign(s.x.size(), 0.0);
+  o.deriv.assign(s.x.size(), 0.0);
+  std::vector<double> work(std::max(sm::smooth_work_size(n, m),
+                                    flexfit::derivatives::fitderiv_work_size(n, m)));
+  std::vector<double> state(sm::state_space_work_size(n, 1, m));
+  std::vector<sm::wide> area(flexfit::derivatives::fitderiv_wide_size(n, m, 1));
+  sm::WideMark mark{};
+  double sp = spar;
+  sm::SMOOTH(n, 1, m, s.x, s.w, s.y, o.fitted, o.leverages, o.gcv, o.cv, o.df, sp, n, work, 1, 0,
+             o.ier, sm::SmoothArea{state, area, mark});
+  int dier = 0;
+  flexfit::derivatives::FITDERIV(n, n, 1, m, m - 2, s.x, o.fitted, s.x, o.deriv, work, dier, area,
+                                 mark);
+  o.derived = dier == 0;
+  return o;
+}
+
+// The program's search (method 3 or 4 from the default start).
+Outcome program_search(const ref::PointSet& s, int m, int method) {
   const int n = s.n();
   Outcome o;
   o.fitted.assign(s.x.size(), 0.0);
@@ -75,10 +101,19 @@ Outcome program(const ref::PointSet& s, int m, double spar) {
   std::vector<double> work(sm::smooth_work_size(n, m)), state(sm::state_space_work_size(n, 1, m));
   std::vector<sm::wide> area(sm::smooth_wide_size(n, m, 1));
   sm::WideMark mark{};
-  double sp = spar;
-  sm::SMOOTH(n, 1, m, s.x, s.w, s.y, o.fitted, o.leverages, o.gcv, o.cv, o.df, sp, n, work, 1, 0,
-             o.ier, sm::SmoothArea{state, area, mark});
+  double sp = 0;
+  o.df = n - 2.0;
+  sm::SMOOTH(n, 1, m, s.x, s.w, s.y, o.fitted, o.leverages, o.gcv, o.cv, o.df, sp, n, work, method,
+             0, o.ier, sm::SmoothArea{state, area, mark});
+  o.spar = sp;
   return o;
+}
+
+void math_t_print(long seed, int n, int m, int method, const Outcome& o, double scale) {
+  flexfit::math::Fault fault = flexfit::math::Fault::none;
+  const double t = o.ier == 0 ? sm::search_variable_of(o.spar, scale, fault) : -1.0;
+  std::printf("%ld %d %d %d | %d %.6f %.8g\n", seed, n, m, method, o.ier, t, o.df);
+  std::fflush(stdout);
 }
 
 using Formulation = std::function<Outcome(const ref::PointSet&, int, double)>;
@@ -130,12 +165,14 @@ void survey_one(const ref::PointSet& s, long seed, int m, double t, double scale
     Outcome o = formulations().at(name)(s, m, spar);
     double e[6] = {-1, -1, -1, -1, -1, -1};
     if (o.ier == 0 && rier == 0) {
-      o.deriv.assign(s.x.size(), 0.0);
-      std::vector<double> work(
-          static_cast<std::size_t>(flexfit::derivatives::fitderiv_work_size(n, m)));
       int dier = 0;
-      flexfit::derivatives::FITDERIV<double>(n, n, 1, m, m - 2, s.x, o.fitted, s.x, o.deriv, work,
-                                             dier);
+      if (!o.derived) {
+        o.deriv.assign(s.x.size(), 0.0);
+        std::vector<double> work(
+            static_cast<std::size_t>(flexfit::derivatives::fitderiv_work_size(n, m)));
+        flexfit::derivatives::FITDERIV<double>(n, n, 1, m, m - 2, s.x, o.fitted, s.x, o.deriv,
+                                               work, dier);
+      }
       e[0] = relative_to_largest(o.fitted, r.fitted);
       e[1] = 0;
       for (int i = 0; i < n; ++i)
@@ -181,6 +218,13 @@ int main(int argc, char** argv) {
       sm::ROUGHBAND<double>(n, n - m, m, s.x, work, sm::exactly_equal_spacing(n, s.x));
       sm::PENALBAND<double>(n, m, s.x, s.w, work, sm::exactly_equal_spacing(n, s.x));
       const double scale = sm::spar_scale<double>(n, m, std::span<const double>(work));
+      if (ts.size() == 1 && ts[0] == "search") {
+        for (int method = 3; method <= 4; ++method) {
+          Outcome o = program_search(s, m, method);
+          math_t_print(seed, n, m, method, o, scale);
+        }
+        continue;
+      }
       for (const std::string& tt : ts) {
         const double t = std::stod(tt);
         if (t <= 3) {
