@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "analysis/analysis.h"
 #include "dialogue/program_state.h"
 
 namespace flexfit::dialogue {
@@ -16,9 +17,9 @@ namespace flexfit::dialogue {
 // Input failures end the run through the text layer.
 double ask_t_value(std::span<const double> counts, int n, double df);
 
-// Runs the interval step for the current fit of `state` (merged points, DF, NORDER, CV): the
-// internal fits (DF is left as the last of them reached it), the t question, and the half-widths
-// into state.results.half_widths[0..n). An infinite variance ends the run with its report.
-void estimate_intervals(ProgramState& state);
+// Runs the interval step of the analysis for the DF and CV of `state`: the internal fits (DF is
+// left as the last of them reached it), the t question, and the analysis's half-widths. An
+// infinite variance ends the run with its report.
+void estimate_intervals(ProgramState& state, analysis::Analysis& analysis);
 
 }  // namespace flexfit::dialogue
