@@ -21,7 +21,7 @@
 // argument, naming the argument and the first offending index.
 //
 // Cost. The fit and the estimate take time and memory linear in the number of points n (the
-// memory about 0.7 kB a point at NORDER 2); there is no limit on n but memory. The limits take
+// memory about 600 bytes a point at NORDER 2); there is no limit on n but memory. The limits take
 // time quadratic in n (n fits' worth of work, each column of the estimate's operator formed
 // from one unit response): seconds at a thousand points.
 //
@@ -34,6 +34,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// What the shared library exports: this header's functions and its error type, nothing else.
+#define FLEXFIT_API __attribute__((visibility("default")))
 
 namespace flexfit {
 
@@ -89,7 +92,7 @@ struct Fit {
 // search or limit that meets a domain failure of a mathematical function (data so widely or
 // narrowly spaced that the numbers leave the double range; the message names the program's
 // report code, such as LI-04).
-class Error : public std::runtime_error {
+class FLEXFIT_API Error : public std::runtime_error {
  public:
   enum class Kind { argument, fit };
   Error(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
@@ -100,9 +103,10 @@ class Error : public std::runtime_error {
 };
 
 // The smoothing spline of y on x with the options: see the top of this header.
-Fit smooth(std::span<const double> x, std::span<const double> y, const Options& options = {});
+FLEXFIT_API Fit smooth(std::span<const double> x, std::span<const double> y,
+                       const Options& options = {});
 
 // The library's version, such as "1.1.0".
-const char* version();
+FLEXFIT_API const char* version();
 
 }  // namespace flexfit
