@@ -1,7 +1,8 @@
 # install.cmake - what `cmake --install` puts under the prefix: the programs, their manual
 # pages (uncompressed), share/doc/flexfit with the README, the licence and the examples, the
 # C++ library (headers, static and shared libraries, CMake package and pkg-config file) and the
-# Python module. Component flexfit holds all but the Python module, component python that.
+# Python module. Components: flexfit the programs and their documents, library the C++ library,
+# python the Python module; the Debian packages are made of flexfit and of python (deb.cmake).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -26,11 +27,12 @@ install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The C++ library: find_package(flexfit 1.1 CONFIG) gives flexfit::flexfit (shared) and
 # flexfit::flexfit_static; pkg-config --cflags --libs flexfit gives the same.
 install(TARGETS flexfit_shared flexfit_static EXPORT flexfitTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(DIRECTORY include/flexfit DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
+install(DIRECTORY include/flexfit DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library)
 set(flexfit_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/flexfit)
-install(EXPORT flexfitTargets NAMESPACE flexfit:: DESTINATION ${flexfit_cmake_dir})
+install(EXPORT flexfitTargets NAMESPACE flexfit:: DESTINATION ${flexfit_cmake_dir}
+        COMPONENT library)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/flexfitConfig.cmake.in
                               ${CMAKE_CURRENT_BINARY_DIR}/flexfitConfig.cmake
                               INSTALL_DESTINATION ${flexfit_cmake_dir})
@@ -38,12 +40,13 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/flexfitConfigVersio
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/flexfitConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/flexfitConfigVersion.cmake
-        DESTINATION ${flexfit_cmake_dir})
+        DESTINATION ${flexfit_cmake_dir} COMPONENT library)
 file(RELATIVE_PATH flexfit_pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" flexfit_pc_to_prefix ${flexfit_pc_to_prefix})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/flexfit.pc.in ${CMAKE_CURRENT_BINARY_DIR}/flexfit.pc
                @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/flexfit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/flexfit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT library)
 
 # The Python module, where Debian's python3 looks: lib/python3/dist-packages/flexfit/.
 if(TARGET flexfit_python)

@@ -1,0 +1,39 @@
+// library_call_time.cpp - times flexfit::smooth (NORDER 2, GCV) on the x and y of a file, for
+// python_overhead.py to set beside the same call from Python in one run.
+// Usage: library_call_time FILE REPEATS; FILE holds n (a 64-bit integer), then x and y (n
+// doubles each). Prints the shortest time of a call in seconds, and the fit's DF.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "flexfit/flexfit.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: library_call_time FILE REPEATS\n", stderr);
+    return 2;
+  }
+  std::FILE* f = std::fopen(argv[1], "rb");
+  std::int64_t n = 0;
+  if (!f || std::fread(&n, sizeof n, 1, f) != 1 || n < 0) return 2;
+  std::vector<double> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
+  if (std::fread(x.data(), sizeof(double), x.size(), f) != x.size() ||
+      std::fread(y.data(), sizeof(double), y.size(), f) != y.size()) {
+    return 2;
+  }
+  std::fclose(f);
+  double best = std::numeric_limits<double>::infinity();
+  double df = 0;
+  for (int r = 0; r < std::atoi(argv[2]); ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    const flexfit::Fit fit = flexfit::smooth(x, y);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (took.count() < best) best = took.count();
+    df = fit.df;
+  }
+  std::printf("%.9f %.6f\n", best, df);
+  return 0;
+}
