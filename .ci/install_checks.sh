@@ -87,21 +87,32 @@ for page in man/*.1; do
 done
 check_program "$prefix/bin/flexfit" "$prefix/share/doc/flexfit/examples" installed
 
-# The C++ library from another project: find_package(flexfit 1.1 CONFIG), shared and static,
-# and pkg-config; each program runs.
+# The C++ library from another project: the README's example program, built with
+# find_package(flexfit 1.1 CONFIG) against the shared and the static library and with
+# pkg-config; each prints a line a distinct age (14).
 consumer="$scratch/consumer"
-cmake -S .ci/consumer -B "$consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null ||
+mkdir -p "$consumer"
+awk '/^## Library/ { library = 1 } library && /^    #include <flexfit\/flexfit.h>/ { on = 1 }
+     on && /^[^ ]/ { exit } on { sub(/^    /, ""); print }' README.md >"$consumer/main.cpp"
+[ -s "$consumer/main.cpp" ] || fail "README.md has no C++ example in its Library section"
+run_consumer() {
+  "$1" >"$consumer/out.txt" || fail "$1 failed"
+  [ "$(wc -l <"$consumer/out.txt")" -eq 14 ] || fail "$1 printed: $(cat "$consumer/out.txt")"
+}
+cmake -S .ci/consumer -B "$consumer/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCONSUMER_SOURCE="$consumer/main.cpp" >/dev/null ||
   fail "the consumer does not configure against $prefix"
-cmake --build "$consumer" >/dev/null || fail "the consumer does not build against $prefix"
-"$consumer/consumer" || fail "the consumer of flexfit::flexfit failed"
-"$consumer/consumer_static" || fail "the consumer of flexfit::flexfit_static failed"
+cmake --build "$consumer/build" >/dev/null || fail "the consumer does not build against $prefix"
+run_consumer "$consumer/build/consumer"
+run_consumer "$consumer/build/consumer_static"
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 # shellcheck disable=SC2046  # pkg-config's words are the compiler's arguments
-g++ -std=c++20 .ci/consumer/main.cpp $(pkg-config --cflags --libs flexfit) \
+g++ -std=c++20 "$consumer/main.cpp" $(pkg-config --cflags --libs flexfit) \
   -Wl,-rpath,"$(pkg-config --variable=libdir flexfit)" -o "$consumer/pkg_config_consumer" ||
   fail "the consumer does not build with pkg-config"
-"$consumer/pkg_config_consumer" || fail "the consumer built with pkg-config failed"
+run_consumer "$consumer/pkg_config_consumer"
 unset PKG_CONFIG_PATH
+echo "the README's C++ example: built with find_package (shared, static) and pkg-config, run"
 
 # The Python module, from where cmake --install put it and from python3-flexfit unpacked; the
 # example session's data, smoothed as the session does, gives the rates of its results file.
