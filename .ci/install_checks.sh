@@ -32,13 +32,15 @@ unprivileged() {
 }
 
 # run_example PROGRAM EXAMPLES OUT [unprivileged]: the example session in a fresh copy of the
-# folder EXAMPLES under OUT/work; OUT/screen.txt holds the screen. Fails on a status other than
-# 0, on anything written to standard error, or when the data file was changed.
+# folder EXAMPLES under OUT/work, its data file made read-only (the program only reads it);
+# OUT/screen.txt holds the screen. Fails on a status other than 0, on anything written to
+# standard error, or when the data file was changed.
 run_example() {
   local program="$1" examples="$2" out="$3" as="${4:-}"
   mkdir -p "$out/work"
   cp -r "$examples" "$out/work/examples"
   [ -n "$as" ] && [ "$(id -u)" -eq 0 ] && chown -R 65534:65534 "$out/work"
+  chmod a-w "$out/work/examples/growth.dat"
   local status=0
   (cd "$out/work" && $as "$program" <examples/session.txt >"$out/screen.txt" 2>"$out/errors.txt") ||
     status=$?

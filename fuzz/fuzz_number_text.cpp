@@ -3,7 +3,7 @@
 //
 // Input: bytes 0-7 are the double; bytes 8 and 9, when present, choose one more fixed-point
 // field (width 1..40, decimals 0..width). FLEXFIT's own fields (12.3, 15.4, 6.2) are always
-// checked.
+// checked, and the screen's 15.4 field that turns to exponent form where it would hide a value.
 //
 // Checked: the free-form text is at most 24 characters and equals a text built here from the
 // C library's correctly rounded conversion; a fixed-point field is exactly its width and
@@ -117,6 +117,27 @@ std::string expected_field(double v, int w, int d) {
   return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
 }
 
+// The screen's field of DF, SPAR and CV: the 15.4 field, or where that shows no significant
+// digit of a finite nonzero value, [-]d.dddD+ee in all 15 columns (three exponent digits beyond
+// 10^99 or below 10^-99).
+std::string expected_screen_field(double v) {
+  const std::string fixed = expected_field(v, 15, 4);
+  if (!std::isfinite(v) || v == 0.0 || has_nonzero_digit(fixed)) return fixed;
+  for (int exponent_digits = 2; exponent_digits <= 3; ++exponent_digits) {
+    const int digits = 15 - (std::signbit(v) ? 1 : 0) - 3 - exponent_digits;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+    const char* e = std::strchr(buf, 'e');
+    const int exponent = std::atoi(e + 1);
+    if (std::abs(exponent) >= 100 && exponent_digits == 2) continue;
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "D%c%0*d", exponent < 0 ? '-' : '+', exponent_digits,
+                  std::abs(exponent));
+    return std::string(buf, static_cast<std::size_t>(e - buf)) + tail;
+  }
+  return fixed;
+}
+
 // Reads `text` back as one double through the keyboard; false when the run ended instead.
 bool read_back(std::string_view text, double& value) {
   std::string screen;
@@ -201,8 +222,19 @@ void check_records(double v, std::int32_t k) {
         t::WRITEFORM(t::kScreen, t::kDfCvLayout, {"Smoother DF = ", x});
       },
       v, k);
-  const std::string want_df = " Smoother DF = " + expected_field(v, 15, 4) + "\r\n";
+  const std::string want_df = " Smoother DF = " + expected_screen_field(v) + "\r\n";
   if (df != want_df) fail("Smoother DF line differs", v, df, want_df);
+  // The exponent form is there to be typed back: it must read as the value to its 8 to 10
+  // significant digits.
+  const std::string_view field = std::string_view(df).substr(15, 15);
+  if (field.find('D') != std::string_view::npos) {
+    double back = 0.0;
+    if (!read_back(field, back)) fail("exponent field is not read back", v, field, want_df);
+    if (!(std::fabs(back - v) <= std::fabs(v) * 5.0e-8 + reader_tolerance(v) ||
+          (std::fabs(v) < DBL_MIN && std::fabs(back - v) <= DBL_MIN))) {
+      fail("exponent field reads back too far off", v, field, want_df);
+    }
+  }
 
   const std::string count = screen_of(
       [](double, std::int32_t n) {

@@ -9,10 +9,10 @@
 // Checked on every run: the screen holds only printable characters in CR LF lines of at most
 // 256 columns (a pause text may stand before a line); at most one report line, and it is the
 // last line; the run ends in one of its defined ways, with status 0 after the normal end and 1
-// after a report or an end with a message; the data file is byte for byte what it was (a
-// created one stays empty); every file the run opened is closed; every other file left in the
-// sandbox is a results file of whole CR LF lines, a header and data lines of 120 (curve) or 96
-// (derivative) columns.
+// after a report or an end with a message; the data file is opened for reading only, never
+// created, and is byte for byte what it was; every file the run opened is closed; every other file
+// left in the sandbox is a results file of whole CR LF lines, a header and data lines of 120
+// (curve) or 96 (derivative) columns.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,11 +42,11 @@ std::string g_sandbox;  // absolute path of this process's sandbox folder
 
 // What the open() wrapper saw during one run.
 struct OpenLog {
-  bool active = false;     // a run is in progress
-  bool any = false;        // the first open of the run has happened
-  std::string first_path;  // the data file: the first name the run opened
-  bool first_existed = false;
+  bool active = false;        // a run is in progress
+  bool any = false;           // the first open of the run has happened
+  std::string first_path;     // the data file: the first name the run opened
   bool first_opened = false;  // the first open succeeded
+  int first_flags = 0;        // the flags it was opened with
   std::vector<int> fds;       // every descriptor handed out
 };
 OpenLog g_log;
@@ -248,8 +248,7 @@ extern "C" int __wrap_open(const char* path, int flags, ...) {
   if (first) {
     g_log.any = true;
     g_log.first_path = path;
-    struct stat st {};
-    g_log.first_existed = ::stat(path, &st) == 0;
+    g_log.first_flags = flags;
   }
   const int fd = __real_open(path, flags, mode);
   if (fd >= 0 && g_log.active) g_log.fds.push_back(fd);
@@ -303,14 +302,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::fwrite(screen.data(), 1, screen.size(), stderr);
   check_screen(screen, status);
 
-  // The data file of the run is the first file it opened; it must be as it was.
+  // The data file of the run is the first file it opened: for reading only, so it cannot have
+  // been created. Besides data.txt the sandbox holds only its folders . and .., which open but
+  // cannot be read; data.txt must be as it was.
+  if (g_log.any) {
+    if ((g_log.first_flags & O_ACCMODE) != O_RDONLY || (g_log.first_flags & O_CREAT) != 0) {
+      fail("the data file was not opened for reading only", g_log.first_path);
+    }
+  }
   if (g_log.any && g_log.first_opened) {
-    bool exists = false;
-    const std::string now = read_file(g_log.first_path, exists);
-    const bool is_data_txt = g_log.first_path == kDataName;
-    const std::string_view before = is_data_txt ? data : std::string_view();
-    if (g_log.first_existed && !is_data_txt) fail("the data file existed before the run");
-    if (!exists || now != before) fail("the data file was changed", g_log.first_path);
+    struct stat st {};
+    const bool folder = ::stat(g_log.first_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (g_log.first_path == kDataName) {
+      bool exists = false;
+      if (read_file(g_log.first_path, exists) != data || !exists) {
+        fail("the data file was changed", g_log.first_path);
+      }
+    } else if (!folder) {
+      fail("a data file that did not exist was opened", g_log.first_path);
+    }
   }
   for (const std::string& name : sandbox_files()) {
     const bool data_file = g_log.any && g_log.first_opened && name == g_log.first_path;

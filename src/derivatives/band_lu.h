@@ -93,4 +93,25 @@ void BANDSOLVE(std::span<const T> w, int nroww, int nrow, int nbandl, int nbandu
   bandsolve_columns<1, T>(w, nroww, nrow, nbandl, nbandu, b);
 }
 
+// Solves A' z = b with the factors A = L U left by BANDFACTOR in w: U' y = b forward, then
+// L' z = y backward; b holds the right side on entry and z on return. nrow >= 1. The rows of
+// an operator built on A^-1 (such as the derivative estimate's) come from this solve.
+template <class T>
+void bandsolve_transposed(std::span<const T> w, int nroww, int nrow, int nbandl, int nbandu,
+                          std::span<T> b) {
+  const auto at = [&](int row, int col) { return w[band_position(row, col, nroww)]; };
+  const auto v = [&](int i) -> T& { return b[static_cast<std::size_t>(i - 1)]; };  // 1-based
+  const int middle = nbandu + 1;
+  for (int i = 1; i <= nrow; ++i) {
+    T s = v(i);
+    for (int r = std::max(1, i - nbandu); r < i; ++r) s = s - at(r - i + middle, i) * v(r);
+    v(i) = s / at(middle, i);
+  }
+  for (int i = nrow; i >= 1; --i) {
+    T s = v(i);
+    for (int r = i + 1; r <= std::min(nrow, i + nbandl); ++r) s = s - at(r - i + middle, i) * v(r);
+    v(i) = s;
+  }
+}
+
 }  // namespace flexfit::derivatives

@@ -58,6 +58,14 @@ std::string datablock(const std::string& name, const std::string& rows) {
   return name + " << EOD\n" + rows + "EOD\n";
 }
 
+// Above this many markers of one kind they are drawn smaller, so that the band between them
+// stays readable.
+constexpr std::size_t kManyPoints = 200;
+
+std::string marker_size(std::size_t count, const char* few, const char* many) {
+  return count > kManyPoints ? many : few;
+}
+
 std::string label_line(const char* what, const std::string& text) {
   return std::string("set ") + what + " " + gnuplot_string(text) + " noenhanced\n";
 }
@@ -84,29 +92,37 @@ std::string plot_script(const PlotOptions& options, const PictureContent& conten
     plots.push_back(block + " " + how +
                     (key.empty() ? " notitle" : " title " + gnuplot_string(key)));
   };
+  // Bottom to top: the band, the zero line, the raw observations, the merged points, and the
+  // estimate last, so that no marker hides it however many points there are.
   if (!s.band.empty()) {
     script += datablock("$band", rows_of(s.band));
     plot("$band",
          "using 1:2:3 with filledcurves fc rgb \"#6baed6\" fs transparent solid 0.55 noborder",
          "LOWER to UPPER");
   }
-  if (!s.estimate.empty()) {
-    script += datablock("$estimate", rows_of(s.estimate));
-    plot("$estimate", "using 1:2 with lines lw 1.5 lc rgb \"#08306b\"",
-         curve ? "PRED, the fitted curve" : "DERIV, the estimated derivative");
-  }
   if (!s.zero_line.empty()) {
     script += datablock("$zero", rows_of(s.zero_line));
     plot("$zero", "using 1:2 with lines lw 1 dt 2 lc rgb \"#636363\"", "");
   }
   if (content.observations != nullptr && !content.observations->drawn.empty()) {
-    script += datablock("$observations", rows_of(content.observations->drawn));
-    plot("$observations", "using 1:2 with points pt 6 ps 1.4 lc rgb \"#d95f0e\"",
+    const auto& drawn = content.observations->drawn;
+    script += datablock("$observations", rows_of(drawn));
+    plot("$observations",
+         "using 1:2 with points pt 6 ps " + marker_size(drawn.size(), "1.4", "0.6") +
+             " lc rgb \"#d95f0e\"",
          "observations of Y column " + std::to_string(content.column));
   }
   if (!s.points.empty()) {
     script += datablock("$points", rows_of(s.points));
-    plot("$points", "using 1:2 with points pt 7 ps 0.8 lc rgb \"black\"", "Y, the merged points");
+    plot("$points",
+         "using 1:2 with points pt 7 ps " + marker_size(s.points.size(), "0.8", "0.35") +
+             " lc rgb \"black\"",
+         "Y, the merged points");
+  }
+  if (!s.estimate.empty()) {
+    script += datablock("$estimate", rows_of(s.estimate));
+    plot("$estimate", "using 1:2 with lines lw 1.5 lc rgb \"#08306b\"",
+         curve ? "PRED, the fitted curve" : "DERIV, the estimated derivative");
   }
   script += "plot ";
   for (std::size_t i = 0; i < plots.size(); ++i) script += (i == 0 ? "" : ", \\\n     ") + plots[i];

@@ -47,7 +47,8 @@ inline constexpr bool kResidualApart = !std::is_same_v<T, double>;
 // ier: -i when the factorization meets a pivot <= 0 in row i; then no output is written.
 // (A failing LDLSOLVE, impossible after a successful factorization, would leave the earlier
 // columns' fitted values written.)
-template <class T>
+// Apart = true in double as well gives the same fit with the residuals and CV of the wider types.
+template <class T, bool Apart = kResidualApart<T>>
 void SMOOTHFIT(int n, int nvar, int m, std::span<const T> /*x*/, std::span<const T> w,
                std::span<const T> y, std::span<T> fitted, std::span<T> leverages, T& gcv, T& cv,
                T& df, T spar, std::span<T> work, int& ier) {
@@ -72,7 +73,7 @@ void SMOOTHFIT(int n, int nvar, int m, std::span<const T> /*x*/, std::span<const
     qty_tabulated<T>(n, m, coefficients, column);
     LDLSOLVE<T>(p, m + 1, 1, sys, column.first(static_cast<std::size_t>(p)), ier);
     if (ier != 0) return;
-    if constexpr (kResidualApart<T>) {
+    if constexpr (Apart) {
       std::fill(fj.begin(), fj.end(), T(0));  // fj = -correction until step 5 is done with it
     } else {
       std::copy(yj.begin(), yj.end(), fj.begin());
@@ -109,7 +110,7 @@ void SMOOTHFIT(int n, int nvar, int m, std::span<const T> /*x*/, std::span<const
       // Each squared residual over its variance factor: w is the variance of y over that of a
       // single observation, so r * r / w estimates the same variance at every point.
       T r;
-      if constexpr (kResidualApart<T>) {
+      if constexpr (Apart) {
         r = -fitted[at];
         fitted[at] = y[at] + fitted[at];
       } else {

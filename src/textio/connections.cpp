@@ -64,11 +64,15 @@ Connection* connection_of(Unit unit) {
   REPORTERROR("IO-09", std::strerror(err));
 }
 
+// The data file is only ever read, so it is opened for reading alone: a file the user may not
+// write can be used, and a mistyped name creates nothing (the open fails, IO-09). The results
+// file is opened for reading and writing and created when missing.
 // Past a file-size limit the system would kill the process unless SIGXFSZ is ignored, as the
 // program entry does (ignore_write_signals): then the write fails and ends the run with the
 // IO-09 report like a full disk.
-void open_now(Connection& c) {
-  int fd = ::open(c.name.data(), O_RDWR | O_CREAT, 0666);
+void open_now(Unit unit, Connection& c) {
+  const int flags = unit == kDataFile ? O_RDONLY : (O_RDWR | O_CREAT);
+  int fd = ::open(c.name.data(), flags, 0666);
   if (fd < 0) report_system_failure(errno);
   struct stat st {};
   c.regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -81,7 +85,7 @@ void open_now(Connection& c) {
 void ensure_open(Unit unit, Connection& c) {
   if (unit == kKeyboard || c.open) return;
   if (!c.connected) report_system_failure(EBADF);
-  open_now(c);
+  open_now(unit, c);
 }
 
 bool is_console(Unit unit) {

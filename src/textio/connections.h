@@ -47,10 +47,13 @@ void PUTLINE(Unit destination, std::string_view chars);
 
 // Connects numbered connection `connection` (kDataFile or kResultsFile) to a file.
 // The name is `name_field` with leading and trailing blanks removed; if the environment holds a
-// variable whose name equals it without regard to case, the variable's value is the name.
-// Nothing is opened yet: the first GETLINE or PUTLINE opens the file for reading and writing,
-// at its start and not emptied, and creates it empty when missing. A connection already in use
-// is released first. A name the system cannot take ends the run with IO-09.
+// variable FLEXFIT_<name>, compared without regard to case, the variable's value is the name (a
+// variable named like the file without the prefix changes nothing).
+// Nothing is opened yet: the first GETLINE or PUTLINE opens the file at its start, not emptied.
+// The data file is opened for reading only, so a missing one ends the run with IO-09 and nothing
+// is created; the results file for reading and writing, created empty when missing. A
+// connection already in use is released first. A name the system cannot take ends the run with
+// IO-09.
 void OPENFILE(Unit connection, std::string_view name_field);
 
 // Closes the file (writes are unbuffered, so nothing is pending) and releases the connection

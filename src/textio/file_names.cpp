@@ -1,4 +1,4 @@
-// file_names.cpp - trimming a typed file name and its environment-variable redirection.
+// file_names.cpp - trimming a typed file name and its redirection by FLEXFIT_<name>.
 #include "textio/file_names.h"
 
 #include <cstring>
@@ -21,6 +21,15 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether `var` is kRedirectPrefix followed by `name`: exactly, or without regard to case.
+bool names_prefixed(std::string_view var, std::string_view name, bool exactly) {
+  if (var.size() != kRedirectPrefix.size() + name.size()) return false;
+  const std::string_view head = var.substr(0, kRedirectPrefix.size());
+  const std::string_view tail = var.substr(kRedirectPrefix.size());
+  if (exactly) return head == kRedirectPrefix && tail == name;
+  return equal_ignoring_case(head, kRedirectPrefix) && equal_ignoring_case(tail, name);
+}
+
 }  // namespace
 
 std::string_view trim_blanks(std::string_view name_field) {
@@ -37,8 +46,8 @@ const char* environment_value(std::string_view name) {
     const char* eq = std::strchr(*entry, '=');
     if (eq == nullptr) continue;
     const std::string_view var(*entry, static_cast<std::size_t>(eq - *entry));
-    if (var == name) return eq + 1;
-    if (found == nullptr && equal_ignoring_case(var, name)) found = eq + 1;
+    if (names_prefixed(var, name, true)) return eq + 1;
+    if (found == nullptr && names_prefixed(var, name, false)) found = eq + 1;
   }
   return found;
 }

@@ -98,7 +98,10 @@ class FormWriter {
     std::array<char, kLineLength> field;
     std::span<char> f(field.data(), static_cast<std::size_t>(w));
     std::fill(f.begin(), f.end(), ' ');
-    if (item.kind != e.kind) {
+    // A double goes into either kind of fixed-point field.
+    const ElementKind field_takes =
+        e.kind == ElementKind::fixed_or_exponent ? ElementKind::fixed : e.kind;
+    if (item.kind != field_takes) {
       std::fill(f.begin(), f.end(), '*');  // an item of another kind cannot be shown
     } else if (e.kind == ElementKind::text) {
       const std::size_t len = item.text.size();
@@ -116,6 +119,8 @@ class FormWriter {
       } else {
         std::memcpy(field.data() + (w - n), digits.data(), n);
       }
+    } else if (e.kind == ElementKind::fixed_or_exponent) {
+      fixed_or_exponent_field_text(item.real, e.decimals, f);
     } else {
       fixed_field_text(item.real, e.decimals, f);
     }

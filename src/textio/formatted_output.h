@@ -11,10 +11,19 @@
 
 namespace flexfit::textio {
 
-enum class ElementKind : std::uint8_t { skip, text, integer, fixed, group, group_end };
+enum class ElementKind : std::uint8_t {
+  skip,
+  text,
+  integer,
+  fixed,
+  fixed_or_exponent,
+  group,
+  group_end
+};
 
-// One element of a layout. skip: width = places; text/integer: width; fixed: width and
-// decimals; group: width = repeat count, its elements follow up to the matching group_end.
+// One element of a layout. skip: width = places; text/integer: width; fixed and
+// fixed_or_exponent: width and decimals; group: width = repeat count, its elements follow up to
+// the matching group_end.
 struct LayoutElement {
   ElementKind kind;
   int width = 0;
@@ -32,6 +41,11 @@ constexpr LayoutElement integer_field(int w) {
 }
 constexpr LayoutElement fixed_field(int w, int d) {
   return {ElementKind::fixed, w, d};
+}
+// A fixed-point field that writes a value it would hide (no significant digit, or too wide) in
+// exponent form instead (fixed_or_exponent_field_text).
+constexpr LayoutElement fixed_or_exponent_field(int w, int d) {
+  return {ElementKind::fixed_or_exponent, w, d};
 }
 constexpr LayoutElement group(int repeat) {
   return {ElementKind::group, repeat, 0};
@@ -63,7 +77,8 @@ struct FormItem {
 // group, or its start when it has none). A record holds columns 1 .. furthest field written;
 // skips after the last field add nothing. Text fields right-align a short text and cut a long
 // one; integer and fixed-point fields right-align and show w asterisks when the value does not
-// fit (or when the item is not of the field's kind).
+// fit (or when the item is not of the field's kind); a fixed_or_exponent field takes a double
+// and shows it in exponent form where a fixed-point field would hide it.
 void WRITEFORM(Unit destination, Layout layout, std::span<const FormItem> items);
 void WRITEFORM(Unit destination, Layout layout, std::initializer_list<FormItem> items);
 

@@ -82,6 +82,43 @@ int non_finite_text(double value, char* out) {
   return n + 3;
 }
 
+// Exponent text of a finite nonzero `value` in at most `width` characters: [-]d.dddD+ee with
+// as many significant digits as fit, up to 16, the exponent in two digits, or three when it
+// needs them (beyond 10^99 or below 10^-99). Returns the length, or 0 when not even one significant
+// digit fits.
+int exponent_text(double value, int width, char* out) {
+  const bool minus = std::signbit(value);
+  const double a = std::fabs(value);
+  for (int exponent_digits = 2; exponent_digits <= 3; ++exponent_digits) {
+    // Besides the digits: the sign, the period, the D and the exponent's sign and digits.
+    const int digits = std::min(width - (minus ? 1 : 0) - 3 - exponent_digits, kSignificantDigits);
+    if (digits < 1) return 0;
+    std::array<char, 32> buf;  // d.ddddddddddddddde-XXX at most
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), a,
+                                 std::chars_format::scientific, digits - 1);
+    const char* e = std::find(buf.data(), r.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, exponent);
+    // Rounding may carry into 10^100 (9.9999999999e99 at 10 digits): one digit fewer then.
+    if (std::abs(exponent) >= 100 && exponent_digits == 2) continue;
+    int n = 0;
+    if (minus) out[n++] = '-';
+    const int mantissa = static_cast<int>(e - buf.data());
+    std::memcpy(out + n, buf.data(), mantissa);
+    n += mantissa;
+    if (digits == 1) out[n++] = '.';  // a lone digit comes without its period
+    out[n++] = 'D';
+    out[n++] = exponent < 0 ? '-' : '+';
+    int magnitude = std::abs(exponent);
+    for (int k = exponent_digits - 1; k >= 0; --k) {
+      out[n + k] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    }
+    return n + exponent_digits;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int free_number_text(double value, std::span<char> out) {
@@ -133,6 +170,19 @@ void fixed_field_text(double value, int decimals, std::span<char> field) {
     std::fill(field.begin(), field.end(), '*');
     return;
   }
+  std::memcpy(field.data() + (w - n), text.data(), n);
+}
+
+void fixed_or_exponent_field_text(double value, int decimals, std::span<char> field) {
+  fixed_field_text(value, decimals, field);
+  if (!std::isfinite(value) || value == 0.0) return;
+  // Asterisks, like zeros alone, show no significant digit.
+  if (std::any_of(field.begin(), field.end(), [](char c) { return c >= '1' && c <= '9'; })) return;
+  const int w = static_cast<int>(field.size());
+  TextBuffer text;
+  const int n = exponent_text(value, w, text.data());
+  if (n == 0) return;
+  std::fill(field.begin(), field.end(), ' ');
   std::memcpy(field.data() + (w - n), text.data(), n);
 }
 

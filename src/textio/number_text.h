@@ -17,4 +17,12 @@ int free_number_text(double value, std::span<char> out);
 // below 1 only when there is room; w asterisks when the text does not fit.
 void fixed_field_text(double value, int decimals, std::span<char> field);
 
+// As fixed_field_text, except that a finite nonzero value which that field would hide (it shows
+// no significant digit, as 0.0000, or overflows into asterisks) is written in exponent form so
+// that it can be read and typed back: d.dddddddddD+ee, right-aligned, with as many significant
+// digits as the field leaves (at most 16), correctly rounded (halfway to even), an exponent of
+// two digits (three beyond 10^99 or below 10^-99), a minus sign in front when negative. A field
+// too narrow for a single digit in that form keeps the fixed-point text.
+void fixed_or_exponent_field_text(double value, int decimals, std::span<char> field);
+
 }  // namespace flexfit::textio

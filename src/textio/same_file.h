@@ -7,7 +7,7 @@
 namespace flexfit::textio {
 
 // The name OPENFILE opens for the name field: leading and trailing blanks removed, then
-// replaced by the value of an environment variable whose name equals it without regard to
+// replaced by the value of the environment variable FLEXFIT_<name>, compared without regard to
 // case (one matching exactly wins; else the first such variable of the environment).
 std::string resolved_file_name(std::string_view name_field);
 

@@ -1,4 +1,5 @@
-// Tests of BANDFACTOR and BANDSOLVE: factors in band storage, solutions, zero pivots.
+// Tests of BANDFACTOR and BANDSOLVE: factors in band storage, solutions (of the system and of
+// its transpose), zero pivots.
 #include "derivatives/band_lu.h"
 
 #include <gtest/gtest.h>
@@ -65,13 +66,22 @@ TEST(BandLuTest, SolvesBandSystems) {
     for (int i = 0; i < c.n; ++i) {
       for (int col = 0; col < c.n; ++col) b[i] += a[i][col] * z[col];
     }
+    // And the right side of the transposed system A' z = bt.
+    std::vector<double> bt(c.n, 0.0);
+    for (int i = 0; i < c.n; ++i) {
+      for (int col = 0; col < c.n; ++col) bt[i] += a[col][i] * z[col];
+    }
     std::vector<double> w = to_band(a, c.nbandl, c.nbandu);
     const int nroww = c.nbandl + c.nbandu + 1;
     int flag = 0;
     BANDFACTOR<double>(w, nroww, c.n, c.nbandl, c.nbandu, flag);
     ASSERT_EQ(flag, 1) << "n = " << c.n;
     BANDSOLVE<double>(w, nroww, c.n, c.nbandl, c.nbandu, b);
-    for (int i = 0; i < c.n; ++i) EXPECT_NEAR(b[i], z[i], 1e-13) << "n = " << c.n << ", i = " << i;
+    bandsolve_transposed<double>(w, nroww, c.n, c.nbandl, c.nbandu, bt);
+    for (int i = 0; i < c.n; ++i) {
+      EXPECT_NEAR(b[i], z[i], 1e-13) << "n = " << c.n << ", i = " << i;
+      EXPECT_NEAR(bt[i], z[i], 1e-13) << "transposed, n = " << c.n << ", i = " << i;
+    }
   }
 }
 

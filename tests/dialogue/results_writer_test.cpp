@@ -90,7 +90,8 @@ TEST(NamesTheDataFile, RefusesEverySpellingOfTheSameFile) {
       {(dir / "sub" / ".." / "data.txt").string(), true},
       {(dir / "hard.txt").string(), true},
       {(dir / "soft.txt").string(), true},
-      {"flexfit_test_alias", true},
+      {"test_alias", true},
+      {"flexfit_test_alias", false},  // names FLEXFIT_FLEXFIT_TEST_ALIAS, which is not set
       {(dir / "other.txt").string(), false},
       {(dir / "missing.txt").string(), false},
       {(dir / "Data.txt").string(), false},

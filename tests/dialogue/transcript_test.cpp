@@ -17,6 +17,10 @@
 // After the run the working folder must hold exactly the files of files/ and expected/files/:
 // those in expected/files/ with the expected bytes, the others unchanged.
 //
+// With FLEXFIT_TRANSCRIPT_UPDATE=1 in the environment the runner writes what the program did
+// into expected/ instead of comparing (screen, status, the files it wrote or changed), so a case
+// whose numbers change on purpose is made again by running it; read the diff before committing.
+//
 // Every case is a test named transcript.CASE (or transcript.CASE/LABEL), the folder's own name:
 // CTest learns the names from --gtest_list_tests, so no other list of them exists. A run that
 // selects no test fails, so a filter that matches nothing cannot pass for a case. A folder
@@ -150,6 +154,37 @@ std::string keyboard_bytes(const fs::path& case_dir, const std::string& answer) 
   return bytes;
 }
 
+bool updating_expected() {
+  const char* v = std::getenv("FLEXFIT_TRANSCRIPT_UPDATE");
+  return v != nullptr && std::string(v) == "1";
+}
+
+// Makes expected/ say what this run did.
+void write_expected(const fs::path& case_dir, const RunResult& r,
+                    const std::map<std::string, std::string>& given,
+                    const std::map<std::string, std::string>& actual) {
+  const fs::path expected = case_dir / "expected";
+  fs::create_directories(expected / "files");
+  std::ofstream(expected / "screen.txt", std::ios::binary) << r.screen;
+  if (r.status != 0) {
+    std::ofstream(expected / "status") << r.status << "\n";
+  } else {
+    fs::remove(expected / "status");
+  }
+  for (const auto& [name, bytes] : files_in(expected / "files")) {
+    if (!actual.count(name)) fs::remove(expected / "files" / name);
+  }
+  for (const auto& [name, bytes] : actual) {
+    auto g = given.find(name);
+    if (g != given.end() && g->second == bytes) {
+      fs::remove(expected / "files" / name);
+    } else {
+      std::ofstream(expected / "files" / name, std::ios::binary) << bytes;
+    }
+  }
+  ADD_FAILURE() << "FLEXFIT_TRANSCRIPT_UPDATE=1: wrote " << expected << ", compared nothing";
+}
+
 void run_case(const fs::path& case_dir, const std::optional<std::string>& answer) {
   // An answers file and the mark in stdin.txt go together: either alone is a broken case.
   ASSERT_EQ(read_bytes(case_dir / "stdin.txt").find("@ANSWER@") != std::string::npos,
@@ -176,6 +211,11 @@ void run_case(const fs::path& case_dir, const std::optional<std::string>& answer
 
   const RunResult r = run_flexfit(case_dir, keyboard, work, fs::path(root_name) / "screen.out",
                                   fs::path(root_name) / "errors.out");
+  if (updating_expected()) {
+    write_expected(case_dir, r, given, files_in(work));
+    fs::remove_all(root_name);
+    return;
+  }
   const fs::path status_file = case_dir / "expected" / "status";
   const int want_status = fs::exists(status_file) ? std::stoi(read_bytes(status_file)) : 0;
   EXPECT_EQ(r.status, want_status);

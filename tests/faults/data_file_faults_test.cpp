@@ -48,10 +48,6 @@ TEST_P(UnopenableDataFile, EndsWithTheIo09ReportAtTheFirstRead) {
   const UnopenableCase& c = GetParam();
   WorkFolder folder;
   std::filesystem::create_directory(folder / "sub");
-  // Readable but not writable: the connection asks for both, so it cannot be opened.
-  const std::string locked = "1 2\n3 4\n";
-  folder.write("locked.txt", locked);
-  ::chmod((folder / "locked.txt").c_str(), 0444);
   RunOptions options;
   options.keyboard = keyboard_lines({"", c.typed_name, "1", "-99", "yes"});
   options.unprivileged = c.unprivileged;
@@ -63,19 +59,43 @@ TEST_P(UnopenableDataFile, EndsWithTheIo09ReportAtTheFirstRead) {
   EXPECT_EQ(lines[lines.size() - 2], "Give the numerical code for a missing value");
   EXPECT_EQ(lines.back().rfind("*ERR* IO-09 ", 0), 0u) << lines.back();
   EXPECT_NE(lines.back().find(c.detail), std::string::npos) << lines.back();
-  EXPECT_TRUE(std::filesystem::is_directory(folder / "sub"));
-  EXPECT_TRUE(folder.read("locked.txt") == locked);
+  // The data file is opened for reading only: the run creates nothing.
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder.path())) {
+    left.push_back(e.path().lexically_relative(folder.path()).string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"sub"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , UnopenableDataFile,
-    ::testing::Values(UnopenableCase{"a_directory", "sub", std::strerror(EISDIR)},
-                      UnopenableCase{"in_a_missing_directory", "nowhere/data.txt",
-                                     std::strerror(ENOENT)},
-                      UnopenableCase{"read_only", "locked.txt", std::strerror(EACCES), true},
-                      // An all-blank name is the empty name once trimmed.
-                      UnopenableCase{"blank_name", "   ", std::strerror(ENOENT)}),
+    ::testing::Values(
+        UnopenableCase{"a_directory", "sub", std::strerror(EISDIR)},
+        UnopenableCase{"missing", "new.dat", std::strerror(ENOENT)},
+        UnopenableCase{"missing_as_unprivileged", "new.dat", std::strerror(ENOENT), true},
+        UnopenableCase{"in_a_missing_directory", "nowhere/data.txt", std::strerror(ENOENT)},
+        // An all-blank name is the empty name once trimmed.
+        UnopenableCase{"blank_name", "   ", std::strerror(ENOENT)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A data file the user may read but not write is read like any other, and left as it was.
+TEST(ReadOnlyDataFile, IsReadByAUserWhoCannotWriteIt) {
+  WorkFolder folder;
+  const std::string data = twelve_points();
+  folder.write("locked.txt", data);
+  ::chmod((folder / "locked.txt").c_str(), 0444);
+  RunOptions options;
+  options.keyboard = keyboard_lines(
+      {"", "locked.txt", "1", "-99", "yes", "1", "0", "1", "1", "", "no", "out.txt", "no"});
+  options.unprivileged = true;
+  const RunResult r = run_flexfit(folder, options);
+  if (r.could_not_drop) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  expect_clean_end(r, 0);
+  EXPECT_EQ(r.screen.find("*ERR*"), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find("   12 lines were read"), std::string::npos) << r.screen;
+  EXPECT_EQ(screen_lines(folder.read("out.txt")).size(), 13u);  // the header and 12 points
+  EXPECT_TRUE(folder.read("locked.txt") == data);
+}
 
 struct HostileCase {
   const char* name;

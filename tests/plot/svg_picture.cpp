@@ -81,8 +81,12 @@ void collect_plot(const xmlNode* n, SvgPlot& plot) {
     if (named(c, "text") && plot.key.empty()) plot.key = text_of(c);
     if (named(c, "use")) {
       SvgPoint p;
-      if (std::sscanf(attribute(c, "transform").c_str(), "translate(%lf,%lf)", &p.x, &p.y) == 2) {
+      double scale = 1;
+      const int read = std::sscanf(attribute(c, "transform").c_str(),
+                                   "translate(%lf,%lf) scale(%lf)", &p.x, &p.y, &scale);
+      if (read >= 2) {
         plot.markers.push_back(p);
+        plot.marker_scales.push_back(scale);
       }
     }
     if (named(c, "path")) {

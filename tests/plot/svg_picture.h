@@ -19,19 +19,20 @@ struct SvgRect {
   }
 };
 
-// One plot of the plot command: gnuplot's group <g id="gnuplot_plot_N">. Its key sample sits in
-// the key below the frame; what lies inside the frame is the plot itself.
+// One plot of the plot command: gnuplot's group <g id="gnuplot_plot_N">, in the order drawn. Its
+// key sample sits in the key below the frame; what lies inside the frame is the plot itself.
 struct SvgPlot {
   std::string key;                              // the key text; "" for a plot without one
   std::vector<SvgPoint> markers;                // <use> translations
+  std::vector<double> marker_scales;            // their scale factors, 1 where none is given
   std::vector<SvgPoint> vertices;               // of every <path>, in order
   std::vector<std::vector<SvgPoint>> polygons;  // <polygon> points
 };
 
 struct SvgPicture {
-  std::string width, height;  // the attributes of <svg>
-  SvgRect frame;              // the plot's border
-  std::vector<SvgPlot> plots;
+  std::string width, height;       // the attributes of <svg>
+  SvgRect frame;                   // the plot's border
+  std::vector<SvgPlot> plots;      // in document order, which is drawing order: later ones on top
   std::vector<std::string> texts;  // every <text>, in document order
 };
 

@@ -1,9 +1,11 @@
 // svg_picture_test.cpp - the SVG picture of real results: markers, curve, band and zero line
-// inside the frame, as many and in the order the results file says.
+// inside the frame, as many and in the order the results file says; what is drawn over what.
 #include "svg_picture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -166,6 +168,75 @@ TEST_F(SvgTest, LimitsThatAreNanDrawNoBandAndSaySo) {
   const SvgPlot* curve = plot_with_key(picture, kCurveKey);
   ASSERT_NE(curve, nullptr);
   EXPECT_EQ(inside(picture.frame, curve->vertices).size(), 18u);
+}
+
+// The keys of the picture's plots in drawing order ("" for the zero line).
+std::vector<std::string> drawing_order(const SvgPicture& picture) {
+  std::vector<std::string> keys;
+  for (const SvgPlot& p : picture.plots) keys.push_back(p.key);
+  return keys;
+}
+
+TEST_F(SvgTest, BandFirstThenThePointsThenTheEstimateOnTop) {
+  run_example("session_intervals.txt", "growth_curve.txt");
+  ChildRun run = plot({"growth_curve.txt", "-o", "c.svg", "--data", "growth.dat", "--yvars", "2",
+                       "--column", "1", "--missing", "-999"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(
+      drawing_order(read_svg(at("c.svg"))),
+      (std::vector<std::string>{kBandKey, "observations of Y column 1", kPointsKey, kCurveKey}));
+
+  run_flexfit(growth_session(1, "2.201", "d.txt"), "d.txt");
+  run = plot({"d.txt", "-o", "d.svg"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(drawing_order(read_svg(at("d.svg"))),
+            (std::vector<std::string>{kBandKey, "", kDerivativeKey}));
+}
+
+// n points on a wave, one observation each.
+std::string wave(int n) {
+  std::string data;
+  for (int i = 1; i <= n; ++i) {
+    data += std::to_string(i) + " " + std::to_string(std::sin(i / 10.0) + (i % 7) / 20.0) + "\n";
+  }
+  return data;
+}
+
+// The scale of every marker of the plot with `key` inside the frame.
+std::vector<double> scales_of(const SvgPicture& picture, const std::string& key) {
+  std::vector<double> scales;
+  const SvgPlot* p = plot_with_key(picture, key);
+  if (p == nullptr) return scales;
+  for (std::size_t i = 0; i < p->markers.size(); ++i) {
+    if (picture.frame.holds(p->markers[i])) scales.push_back(p->marker_scales[i]);
+  }
+  return scales;
+}
+
+TEST_F(SvgTest, MarkersAreSmallerAboveTwoHundredPoints) {
+  std::vector<double> at_200, at_201;  // the size of the observations, then of the merged points
+  for (const int n : {200, 201}) {
+    SCOPED_TRACE(std::to_string(n) + " points");
+    const std::string name = "w" + std::to_string(n);
+    write(name + ".dat", wave(n));
+    run_flexfit("\n" + name + ".dat\n1\n-999\nyes\n1\n0\n1\n1\n\nno\n" + name + ".txt\nno\n",
+                name + ".txt");
+    const ChildRun run = plot({name + ".txt", "-o", name + ".svg", "--data", name + ".dat",
+                               "--yvars", "1", "--column", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const SvgPicture picture = read_svg(at(name + ".svg"));
+    for (const char* key : {"observations of Y column 1", kPointsKey}) {
+      const std::vector<double> scales = scales_of(picture, key);
+      ASSERT_EQ(scales.size(), static_cast<std::size_t>(n)) << key;
+      const auto [low, high] = std::minmax_element(scales.begin(), scales.end());
+      EXPECT_EQ(*low, *high) << key << ": one size for all";
+      (n == 200 ? at_200 : at_201).push_back(*low);
+    }
+  }
+  ASSERT_EQ(at_200.size(), 2u);
+  ASSERT_EQ(at_201.size(), 2u);
+  EXPECT_LT(at_201[0], at_200[0]) << "observations";
+  EXPECT_LT(at_201[1], at_200[1]) << "merged points";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// reference_chain.cpp - the program's own fit, derivative and interval procedures at 214 bits.
+// reference_chain.cpp - the program's own fit, derivative and interval procedures at high
+// precision.
 #include "reference_chain.h"
 
 #include <algorithm>
@@ -10,48 +11,95 @@
 namespace flexfit::reference {
 namespace {
 
-std::vector<Real> widened(std::span<const double> v) {
-  return std::vector<Real>(v.begin(), v.end());
+template <class R>
+std::vector<R> widened(std::span<const double> v) {
+  return std::vector<R>(v.begin(), v.end());
 }
 
-// The bands and the coefficient table of SMOOTH, all at 214 bits (the Gauss nodes too).
-std::vector<Real> built_work(std::span<const double> x, std::span<const Real> xr,
-                             std::span<const Real> wr, int norder) {
+// The bands and the coefficient table of SMOOTH, all at the precision of R (the Gauss nodes too).
+template <class R>
+std::vector<R> built_work(std::span<const double> x, std::span<const R> xr, std::span<const R> wr,
+                          int norder) {
   const int n = static_cast<int>(x.size());
   const bool equal = smoother::equal_spacing_indicator(n, x);
-  std::vector<Real> work(static_cast<std::size_t>(smoother::smooth_work_size(n, norder)));
-  smoother::ROUGHBAND<Real>(n, n - norder, norder, xr, work, equal);
-  smoother::PENALBAND<Real>(n, norder, xr, wr, work, equal);
-  smoother::tabulate_coefficients<Real>(n, norder, xr,
-                                        smoother::coefficient_region<Real>(work, n, norder));
+  std::vector<R> work(static_cast<std::size_t>(smoother::smooth_work_size(n, norder)));
+  smoother::ROUGHBAND<R>(n, n - norder, norder, xr, work, equal);
+  smoother::PENALBAND<R>(n, norder, xr, wr, work, equal);
+  smoother::tabulate_coefficients<R>(n, norder, xr,
+                                     smoother::coefficient_region<R>(work, n, norder));
   return work;
 }
 
 }  // namespace
 
-Fit smooth(std::span<const double> x, std::span<const double> w, std::span<const double> y,
-           int norder, int method, double spar, double df) {
+template <class R>
+FitOf<R> smooth_at(std::span<const double> x, std::span<const double> w, std::span<const double> y,
+                   int norder, int method, double spar, double df) {
   const int n = static_cast<int>(x.size());
-  const std::vector<Real> xr = widened(x), wr = widened(w), yr = widened(y);
-  std::vector<Real> work = built_work(x, xr, wr, norder);
-  Fit f;
-  f.fitted.assign(x.size(), Real(0));
-  f.leverages.assign(x.size(), Real(0));
+  const std::vector<R> xr = widened<R>(x), wr = widened<R>(w), yr = widened<R>(y);
+  std::vector<R> work = built_work<R>(x, xr, wr, norder);
+  FitOf<R> f;
+  f.fitted.assign(x.size(), R(0));
+  f.leverages.assign(x.size(), R(0));
   f.df = df;
   f.spar = spar;
-  smoother::fit_or_search<Real>(n, 1, norder, xr, wr, yr, f.fitted, f.leverages, f.gcv, f.cv, f.df,
-                                f.spar, static_cast<double>(n), work, method, f.ier);
+  smoother::fit_or_search<R>(n, 1, norder, xr, wr, yr, f.fitted, f.leverages, f.gcv, f.cv, f.df,
+                             f.spar, static_cast<double>(n), work, method, f.ier);
   return f;
 }
 
-std::vector<Real> derivative(std::span<const double> x, std::span<const Real> values, int norder,
+template <class R>
+FitOf<R> search_at(std::span<const double> x, std::span<const double> w, std::span<const double> y,
+                   int norder, int method, double spar, double df, smoother::SearchEnd* end) {
+  const int n = static_cast<int>(x.size());
+  const std::vector<R> xr = widened<R>(x), wr = widened<R>(w), yr = widened<R>(y);
+  std::vector<R> work = built_work<R>(x, xr, wr, norder);
+  FitOf<R> f;
+  f.fitted.assign(x.size(), R(0));
+  f.leverages.assign(x.size(), R(0));
+  const R target = df;
+  const double scale = smoother::spar_scale<R>(n, norder, work);
+  math::Fault fault = math::Fault::none;  // the test data keep the map in range
+  const auto fit = [&](double t) {
+    f.spar = smoother::spar_of_search_variable(t, scale, fault);
+    f.ier = 0;  // a failure past the first range is absorbed: the next fit starts afresh
+    smoother::SMOOTHFIT<R>(n, 1, norder, xr, wr, yr, f.fitted, f.leverages, f.gcv, f.cv, f.df,
+                           R(f.spar), work, f.ier);
+    const R criterion = method == 2   ? (target - f.df) * (target - f.df)
+                        : method == 3 ? f.gcv
+                                      : f.cv;
+    return smoother::SearchTrial{f.ier == 0, static_cast<double>(criterion),
+                                 static_cast<double>(f.df)};
+  };
+  const double t0 = spar <= 0 ? 0.75 : smoother::search_variable_of(spar, scale, fault);
+  const smoother::SearchEnd e = smoother::extended_search(method, static_cast<double>(df), norder,
+                                                          t0, smoother::kSearchTolerance, fit);
+  if (end != nullptr) *end = e;
+  return f;
+}
+
+template <class R>
+std::vector<R> derivative_at(std::span<const double> x, std::span<const R> values, int norder,
                              int nderiv, int& ier) {
   const int n = static_cast<int>(x.size());
-  std::vector<Real> dy(x.size()),
+  std::vector<R> dy(x.size()),
       work(static_cast<std::size_t>(derivatives::fitderiv_work_size(n, norder)));
-  derivatives::FITDERIV<Real>(n, n, 1, norder, nderiv, x, values, x, dy, work, ier);
+  derivatives::FITDERIV<R>(n, n, 1, norder, nderiv, x, values, x, dy, work, ier);
   return dy;
 }
+
+#define FLEXFIT_REFERENCE_AT(R)                                                                   \
+  template FitOf<R> smooth_at<R>(std::span<const double>, std::span<const double>,                \
+                                 std::span<const double>, int, int, double, double);              \
+  template FitOf<R> search_at<R>(std::span<const double>, std::span<const double>,                \
+                                 std::span<const double>, int, int, double, double,               \
+                                 smoother::SearchEnd*);                                           \
+  template std::vector<R> derivative_at<R>(std::span<const double>, std::span<const R>, int, int, \
+                                           int&);
+FLEXFIT_REFERENCE_AT(Real)
+FLEXFIT_REFERENCE_AT(Real400)
+FLEXFIT_REFERENCE_AT(Real500)
+#undef FLEXFIT_REFERENCE_AT
 
 std::vector<Real> column_variances(std::span<const double> x, std::span<const double> w, int norder,
                                    double& df, int& ier) {
@@ -66,8 +114,8 @@ std::vector<Real> column_variances(std::span<const double> x, std::span<const do
   df = static_cast<double>(first.df);
   if (ier != 0) return {};
 
-  const std::vector<Real> xr = widened(x), wr = widened(w);
-  std::vector<Real> work = built_work(x, xr, wr, norder);
+  const std::vector<Real> xr = widened<Real>(x), wr = widened<Real>(w);
+  std::vector<Real> work = built_work<Real>(x, xr, wr, norder);
   std::vector<Real> factor(static_cast<std::size_t>(p * (m + 1)));
   smoother::system_band<Real>(n, m, Real(first.spar), work, factor);
   smoother::LDLFACTOR<Real>(p, m + 1, factor, ier);

@@ -81,23 +81,68 @@ TEST_F(ConnectionsTest, HugeLineIsReadInBoundedMemory) {
   EXPECT_EQ(all_lines(kDataFile), (std::vector<std::string>{std::string(256, '7'), "next"}));
 }
 
-TEST_F(ConnectionsTest, OpenTrimsBlanksAndCreatesAMissingFileAtFirstRead) {
-  const std::string name = path("new data.txt");
+TEST_F(ConnectionsTest, OpenTrimsBlanksAndOpensAtTheFirstRead) {
+  const std::string name = path("my data.txt");
+  write_file(name, "1 2\n");
   OPENFILE(kDataFile, "   " + name + "      ");
-  EXPECT_FALSE(std::filesystem::exists(name));  // nothing opened before the first transfer
-  Line line;
-  EXPECT_FALSE(GETLINE(kDataFile, line));
-  EXPECT_TRUE(std::filesystem::exists(name));
-  EXPECT_EQ(std::filesystem::file_size(name), 0u);
+  std::filesystem::remove(name);  // nothing opened before the first transfer
+  EXPECT_EQ(screen_after_end([&] {
+              Line line;
+              GETLINE(kDataFile, line);
+            }),
+            "*ERR* IO-09 File input/output failed: No such file or directory\r\n");
+  reset_text_layer();
+  capture_screen(&screen_);
+  write_file(name, "1 2\n");
+  OPENFILE(kDataFile, "   " + name + "      ");
+  EXPECT_EQ(all_lines(kDataFile), std::vector<std::string>{"1 2"});
 }
 
-TEST_F(ConnectionsTest, EnvironmentVariableNamedLikeTheFileRedirectsIt) {
+TEST_F(ConnectionsTest, DataFileIsOnlyReadAndAMissingOneIsNotCreated) {
+  const std::string missing = path("new.dat");
+  EXPECT_EQ(screen_after_end([&] {
+              OPENFILE(kDataFile, missing);
+              Line line;
+              GETLINE(kDataFile, line);
+            }),
+            "*ERR* IO-09 File input/output failed: No such file or directory\r\n");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  // Opened for reading alone, the data connection cannot write.
+  reset_text_layer();
+  capture_screen(&screen_);
+  const std::string data = path("data.txt");
+  write_file(data, "1 2\n");
+  EXPECT_EQ(screen_after_end([&] {
+              OPENFILE(kDataFile, data);
+              PUTLINE(kDataFile, "overwritten");
+            }),
+            "*ERR* IO-09 File input/output failed: Bad file descriptor\r\n");
+  EXPECT_EQ(file_bytes(data), "1 2\n");
+}
+
+TEST_F(ConnectionsTest, OnlyFlexfitPrefixedVariableRedirectsTheName) {
+  const std::string typed = path("data.txt");
   const std::string real = path("run7.dat");
+  write_file(typed, "as typed\n");
   write_file(real, "from the variable\n");
-  ::setenv("FlexFit_Test_DATA.TXT", real.c_str(), 1);
-  OPENFILE(kDataFile, " flexfit_test_data.txt ");
-  EXPECT_EQ(all_lines(kDataFile), std::vector<std::string>{"from the variable"});
-  ::unsetenv("FlexFit_Test_DATA.TXT");
+  struct Case {
+    std::string variable;  // set to `real` for the case
+    std::string name_field;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"FlexFit_Test_DATA.TXT", " test_data.txt ", {"from the variable"}},
+      {"FLEXFIT_" + typed, typed, {"from the variable"}},
+      // Named like the file itself, without the prefix: the file as typed.
+      {typed, typed, {"as typed"}},
+      {"FLEXFIT" + typed, typed, {"as typed"}},
+  };
+  for (const Case& c : cases) {
+    ::setenv(c.variable.c_str(), real.c_str(), 1);
+    OPENFILE(kDataFile, c.name_field);
+    EXPECT_EQ(all_lines(kDataFile), c.lines) << c.variable;
+    CLOSEFILE(kDataFile);
+    ::unsetenv(c.variable.c_str());
+  }
 }
 
 TEST_F(ConnectionsTest, ExactlyNamedVariableWinsOverOneDifferingInCase) {
@@ -106,10 +151,12 @@ TEST_F(ConnectionsTest, ExactlyNamedVariableWinsOverOneDifferingInCase) {
   write_file(exact, "exact\n");
   write_file(other, "other\n");
   ::setenv("FLEXFIT_TEST_X", other.c_str(), 1);
-  ::setenv("flexfit_test_x", exact.c_str(), 1);
-  OPENFILE(kDataFile, "flexfit_test_x");
+  ::setenv("FLEXFIT_test_x", exact.c_str(), 1);
+  ::setenv("flexfit_test_x", other.c_str(), 1);
+  OPENFILE(kDataFile, "test_x");
   EXPECT_EQ(all_lines(kDataFile), std::vector<std::string>{"exact"});
   ::unsetenv("FLEXFIT_TEST_X");
+  ::unsetenv("FLEXFIT_test_x");
   ::unsetenv("flexfit_test_x");
 }
 

@@ -46,8 +46,11 @@ TEST_F(WriteFormTest, EchoOfTheLastRecordRevertsToItsGroup) {
 TEST_F(WriteFormTest, SmootherLinesHeadersAndThePrompt) {
   EXPECT_EQ(written(kDfCvLayout, {"Smoother DF = ", 12.34567}),
             " Smoother DF =         12.3457\r\n");
+  // The smoother's values keep their digits where 4 decimals would hide them.
   EXPECT_EQ(written(kSparLayout, {"Smoother SPAR = ", 1e12}),
-            " Smoother SPAR = ***************\r\n");
+            " Smoother SPAR = 1.000000000D+12\r\n");
+  EXPECT_EQ(written(kDfCvLayout, {"Smoother CV = ", 3.2e-9}), " Smoother CV = 3.200000000D-09\r\n");
+  EXPECT_EQ(written(kDfCvLayout, {"Smoother CV = ", 0.0}), " Smoother CV =          0.0000\r\n");
   EXPECT_EQ(written(kCurveHeaderLayout, {"X Y PRED LOWER  UPPER"}), "  X Y PRED LOWER  UPPER\r\n");
   EXPECT_EQ(written(kDerivativeHeaderLayout, {"X DERIV LOWER  UPPER"}),
             "  X DERIV LOWER  UPPER\r\n");

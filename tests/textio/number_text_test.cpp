@@ -183,5 +183,100 @@ TEST(FixedFieldTextTest, RoundingSignsAndOverflow) {
   }
 }
 
+std::string fixed_or_exponent_text(double v, int w, int d) {
+  std::string field(w, '?');
+  fixed_or_exponent_field_text(v, d, std::span<char>(field.data(), field.size()));
+  return field;
+}
+
+// The screen's 15-column, 4-decimal field of DF, SPAR and CV.
+TEST(FixedOrExponentFieldTextTest, KeepsTheFixedFormUnlessItHidesTheValue) {
+  const FixedCase cases[] = {
+      // The fixed form whenever it shows a significant digit, to its widest.
+      {12.34567, 15, 4, "        12.3457"},
+      {5e-5, 15, 4, "         0.0001"},  // the double of 5e-5 lies just above the halfway point
+      {-5e-5, 15, 4, "        -0.0001"},
+      {9999999999.9999, 15, 4, "9999999999.9999"},
+      {-999999999.9999, 15, 4, "-999999999.9999"},
+      // Just beyond: no significant digit, or too wide.
+      {std::nextafter(5e-5, 0.0), 15, 4, "5.000000000D-05"},
+      {-0.00004, 15, 4, "-4.00000000D-05"},
+      {9999999999.99995, 15, 4, "1.000000000D+10"},
+      {1e10, 15, 4, "1.000000000D+10"},
+      {-1e9, 15, 4, "-1.00000000D+09"},
+      // As many digits as fit: 10, one fewer with a minus sign or a three-digit exponent.
+      {9.450123456789e16, 15, 4, "9.450123457D+16"},
+      {1.234567890123e-12, 15, 4, "1.234567890D-12"},
+      {1e100, 15, 4, "1.00000000D+100"},
+      {9.99999999996e99, 15, 4, "1.00000000D+100"},  // the carry reaches 10^100
+      {9.9999999994e99, 15, 4, "9.999999999D+99"},
+      {-1e-300, 15, 4, "-1.0000000D-300"},
+      {std::numeric_limits<double>::max(), 15, 4, "1.79769313D+308"},
+      {0x1p-1074, 15, 4, "4.94065646D-324"},
+      // Exact halfway cases of the last digit shown go to the even digit.
+      {12345678905.0, 15, 4, "1.234567890D+10"},
+      {12345678915.0, 15, 4, "1.234567892D+10"},
+      {0x1p-15 /* 3.0517578125e-05 */, 15, 4, "3.051757812D-05"},
+      // Zero, infinities and NaN keep the fixed field's text.
+      {0.0, 15, 4, "         0.0000"},
+      {-0.0, 15, 4, "         0.0000"},
+      {kInf, 15, 4, "            inf"},
+      {-kInf, 15, 4, "           -inf"},
+      {kNaN, 15, 4, "            nan"},
+      // A field with room for no digit of the exponent form keeps its asterisks; a wide one
+      // holds at most 16 digits, right-aligned.
+      {1e10, 5, 4, "*****"},
+      {1e10, 6, 4, "1.D+10"},
+      {1.0 / 3.0 * 1e-7, 26, 4, "     3.333333333333333D-08"},
+  };
+  for (const FixedCase& c : cases) {
+    EXPECT_EQ(fixed_or_exponent_text(c.value, c.width, c.decimals), c.field)
+        << std::hexfloat << c.value << " in " << c.width << "." << c.decimals;
+  }
+}
+
+// The exponent text built from the C library's correctly rounded conversion.
+std::string exponent_by_printf(double v, int w) {
+  for (int exponent_digits = 2; exponent_digits <= 3; ++exponent_digits) {
+    const int digits = w - (std::signbit(v) ? 1 : 0) - 3 - exponent_digits;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+    const char* e = std::strchr(buf, 'e');
+    const int exponent = std::atoi(e + 1);
+    if (std::abs(exponent) >= 100 && exponent_digits == 2) continue;
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "D%c%0*d", exponent < 0 ? '-' : '+', exponent_digits,
+                  std::abs(exponent));
+    return std::string(buf, static_cast<std::size_t>(e - buf)) + tail;
+  }
+  return {};
+}
+
+TEST(FixedOrExponentFieldTextTest, AgreesWithPrintfOnRandomDoubles) {
+  std::mt19937_64 rng(20261226);
+  std::uniform_real_distribution<double> near_the_edges(std::log(1e-7), std::log(1e12));
+  int exponent_form = 0;
+  for (int i = 0; i < 400'000; ++i) {
+    double v;
+    if (i % 2 == 0) {
+      v = std::exp(near_the_edges(rng));  // dense around both ends of the fixed form
+      if (rng() & 1) v = -v;
+    } else {
+      std::uint64_t bits = rng();
+      std::memcpy(&v, &bits, sizeof v);
+      if (!std::isfinite(v)) continue;
+    }
+    const std::string fixed = fixed_text(v, 15, 4);
+    const std::string got = fixed_or_exponent_text(v, 15, 4);
+    if (fixed.find_first_of("123456789") != std::string::npos || v == 0.0) {
+      ASSERT_EQ(got, fixed) << std::hexfloat << v;
+    } else {
+      ++exponent_form;
+      ASSERT_EQ(got, exponent_by_printf(v, 15)) << std::hexfloat << v;
+    }
+  }
+  EXPECT_GT(exponent_form, 100'000);
+}
+
 }  // namespace
 }  // namespace flexfit::textio
