@@ -55,7 +55,7 @@ class Analysis {
   // aimed at df (left as the last of them reached it), then the half-widths for t and the
   // variance estimate cv (form_limits after prepare_limits only). Or both at once. The variance
   // step costs n fits' worth of time (quadratic in n); its work areas are made when it is first
-  // asked for. A fault of the half-widths (an infinite variance) leaves them as they were.
+  // asked for. A fault of the half-widths (an infinite variance) stops them at its point.
   void prepare_limits(double& df);
   math::Fault form_limits(double t, double cv);
   math::Fault limits(double t, double cv, double& df);
