@@ -1,19 +1,18 @@
-// library_call_time.cpp - times flexfit::smooth (NORDER 2, GCV) on the x and y of a file, for
-// python_overhead.py to set beside the same call from Python in one run.
-// Usage: library_call_time FILE REPEATS; FILE holds n (a 64-bit integer), then x and y (n
-// doubles each). Prints the shortest time of a call in seconds, and the fit's DF.
+// library_call_time.cpp - times flexfit::smooth (NORDER 2, GCV) on the x and y of a file, one
+// call for each line read from standard input, for python_overhead.py to set beside the same
+// call from Python, call by call.
+// Usage: library_call_time FILE; FILE holds n (a 64-bit integer), then x and y (n doubles
+// each). For each input line, prints the seconds of one call and the fit's DF.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <limits>
 #include <vector>
 
 #include "flexfit/flexfit.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: library_call_time FILE REPEATS\n", stderr);
+  if (argc != 2) {
+    std::fputs("usage: library_call_time FILE\n", stderr);
     return 2;
   }
   std::FILE* f = std::fopen(argv[1], "rb");
@@ -25,15 +24,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::fclose(f);
-  double best = std::numeric_limits<double>::infinity();
-  double df = 0;
-  for (int r = 0; r < std::atoi(argv[2]); ++r) {
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin)) {
     const auto start = std::chrono::steady_clock::now();
     const flexfit::Fit fit = flexfit::smooth(x, y);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (took.count() < best) best = took.count();
-    df = fit.df;
+    std::printf("%.9f %.6f\n", took.count(), fit.df);
+    std::fflush(stdout);
   }
-  std::printf("%.9f %.6f\n", best, df);
   return 0;
 }

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The Python call's overhead over the C++ call: flexfit.smooth (NORDER 2, GCV) on the same data
-from Python and from C++ (library_call_time), in one run, the two taken in turns so that both
-meet the same load of a shared machine; the shortest call of each is compared.
+from Python and from C++ (library_call_time, a process of its own that makes one call a line it
+is sent), in one run, call by call: each Python call right after a C++ one, so that the two of a
+pair meet the same load of a shared machine. Shown: the median of the pairs' ratios, and the
+ratio of the shortest calls.
 
 Usage: PYTHONPATH=BUILD/python python3 bench/python_overhead.py BUILD/bench/library_call_time
 """
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -15,7 +18,7 @@ import numpy as np
 
 import flexfit
 
-SIZES = {1000: (15, 20), 100_000: (3, 2)}  # n: rounds, calls a round
+PAIRS = {1000: 300, 100_000: 40}  # a call at 1e5 varies by 15 % from one to the next here
 
 
 def data(n):
@@ -26,25 +29,31 @@ def data(n):
 
 def main():
     timer = sys.argv[1]
-    print(f"{'n':>8} {'C++ (s)':>12} {'Python (s)':>12} {'overhead':>9}")
-    for n, (rounds, calls) in SIZES.items():
+    print(f"{'n':>8} {'C++ (s)':>10} {'Python (s)':>11} {'median pair':>12} {'shortest':>9}")
+    for n, pairs in PAIRS.items():
         x, y = data(n)
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "xy.bin")
             with open(path, "wb") as f:
                 f.write(np.int64(n).tobytes() + x.tobytes() + y.tobytes())
-            best_cpp = best_python = float("inf")
-            for _ in range(rounds):
-                out = subprocess.run([timer, path, str(calls)], capture_output=True, text=True,
-                                     check=True).stdout.split()
-                best_cpp = min(best_cpp, float(out[0]))
-                for _ in range(calls):
-                    start = time.perf_counter()
-                    fit = flexfit.smooth(x, y)
-                    best_python = min(best_python, time.perf_counter() - start)
-                assert abs(fit.df - float(out[1])) < 1e-6
-        overhead = best_python / best_cpp - 1
-        print(f"{n:>8} {best_cpp:>12.6f} {best_python:>12.6f} {overhead:>8.2%}")
+            cpp = subprocess.Popen([timer, path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   text=True)
+            cpp_times, python_times = [], []
+            for _ in range(pairs):
+                cpp.stdin.write("call\n")
+                cpp.stdin.flush()
+                seconds, df = (float(v) for v in cpp.stdout.readline().split())
+                start = time.perf_counter()
+                fit = flexfit.smooth(x, y)
+                python_times.append(time.perf_counter() - start)
+                cpp_times.append(seconds)
+                assert abs(fit.df - df) < 1e-6
+            cpp.stdin.close()
+            cpp.wait()
+        ratio = statistics.median(p / c for p, c in zip(python_times, cpp_times)) - 1
+        shortest = min(python_times) / min(cpp_times) - 1
+        print(f"{n:>8} {statistics.median(cpp_times):>10.6f} "
+              f"{statistics.median(python_times):>11.6f} {ratio:>11.2%} {shortest:>9.2%}")
 
 
 if __name__ == "__main__":
