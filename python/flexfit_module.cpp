@@ -109,10 +109,12 @@ int integer_of(const py::handle& value, const char* name) {
       !py::isinstance(value, py::module_::import("numbers").attr("Integral"))) {
     refuse(std::string(name) + " must be an integer, not " + std::string(py::repr(value)));
   }
-  const long long v = value.cast<long long>();
-  if (v < -1000000 || v > 1000000)
-    refuse(std::string(name) + " is out of range: " + std::to_string(v));
-  return static_cast<int>(v);
+  // Compared as Python integers first: one beyond C's long long would not even convert.
+  const py::int_ v(py::reinterpret_borrow<py::object>(value));
+  if (v.attr("__abs__")().attr("__gt__")(py::int_(1000000)).cast<bool>()) {
+    refuse(std::string(name) + " is out of range: " + std::string(py::repr(value)));
+  }
+  return v.cast<int>();
 }
 
 std::optional<double> real_of(const py::handle& value, const char* name) {

@@ -34,6 +34,7 @@ ERRORS = [
      {"weights": np.arange(40.0)}),
     (ValueError, "derivative must be 0 to 8, not 9", (X, Y), {"derivative": 9}),
     (ValueError, "derivative must be an integer, not 1.5", (X, Y), {"derivative": 1.5}),
+    (ValueError, "norder is out of range: 10{30}", (X, Y), {"norder": 10**30}),
     (ValueError, "norder must be 0 .* or 2 to 10, not 11", (X, Y), {"norder": 11}),
     (ValueError, r"norder must be 2 to 10 \(None: derivative \+ 2\), not 0", (X, Y),
      {"norder": 0}),
