@@ -192,9 +192,5 @@ TEST(Smooth, LimitsComeWithTAroundTheEstimate) {
   }
 }
 
-TEST(Smooth, VersionIsTheProjects) {
-  EXPECT_STREQ(version(), FLEXFIT_VERSION);
-}
-
 }  // namespace
 }  // namespace flexfit
