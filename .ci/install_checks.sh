@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# CI: what a user gets. The Debian package is built; the program is installed into a temporary
-# prefix and the package unpacked into a temporary folder, and each runs --version, --help and
-# the example session as an unprivileged user, with the same screen and results as the build
-# tree the tests ran (build/test). Every manual page renders under man and mandoc without a
-# warning; lintian finds no error in the package.
+# CI: what a user gets. The Debian packages are built; the program is installed into a
+# temporary prefix and the package unpacked into a temporary folder, and each runs --version,
+# --help and the example session as an unprivileged user, with the same screen and results as
+# the build tree the tests ran (build/test). A project of its own builds against the installed
+# C++ library with find_package and with pkg-config, and runs; the installed Python module and
+# the one of python3-flexfit import and fit. Every manual page renders under man and mandoc
+# without a warning; lintian finds no error in either package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh man-db mandoc lintian
+bash scripts/install-deps.sh man-db mandoc lintian pkgconf
 
 reference=build/test/src/dialogue/flexfit
 [ -x "$reference" ] || { echo "install_checks: run scripts/test.sh first" >&2; exit 1; }
@@ -68,10 +70,12 @@ check_program() {
   echo "$3: $(cat "$out/version.txt"), --help and the example session as the build tree's"
 }
 
-# The package, built first: its build tree is also the one installed below.
+# The packages, built first: their build tree is also the one installed below.
 bash scripts/package.sh | tee "$scratch/package.log"
-package="$(tail -n 1 "$scratch/package.log")"
-[ -f "$package" ] || fail "scripts/package.sh did not name a package: $package"
+package="$(tail -n 2 "$scratch/package.log" | head -n 1)"
+python_package="$(tail -n 1 "$scratch/package.log")"
+[ -f "$package" ] || fail "scripts/package.sh did not name the package flexfit: $package"
+[ -f "$python_package" ] || fail "scripts/package.sh did not name python3-flexfit: $python_package"
 
 # cmake --install into a temporary prefix.
 prefix="$scratch/prefix"
@@ -84,6 +88,50 @@ for page in man/*.1; do
   cmp "$page" "$prefix/share/man/man1/${page#man/}" || fail "cmake --install: $page differs"
 done
 check_program "$prefix/bin/flexfit" "$prefix/share/doc/flexfit/examples" installed
+
+# The C++ library from another project: the README's example program, built with
+# find_package(flexfit 1.1 CONFIG) against the shared and the static library and with
+# pkg-config; each prints a line a distinct age (14).
+consumer="$scratch/consumer"
+mkdir -p "$consumer"
+awk '/^## Library/ { library = 1 } library && /^    #include <flexfit\/flexfit.h>/ { on = 1 }
+     on && /^[^ ]/ { exit } on { sub(/^    /, ""); print }' README.md >"$consumer/main.cpp"
+[ -s "$consumer/main.cpp" ] || fail "README.md has no C++ example in its Library section"
+run_consumer() {
+  "$1" >"$consumer/out.txt" || fail "$1 failed"
+  [ "$(wc -l <"$consumer/out.txt")" -eq 14 ] || fail "$1 printed: $(cat "$consumer/out.txt")"
+}
+cmake -S .ci/consumer -B "$consumer/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCONSUMER_SOURCE="$consumer/main.cpp" >/dev/null ||
+  fail "the consumer does not configure against $prefix"
+cmake --build "$consumer/build" >/dev/null || fail "the consumer does not build against $prefix"
+run_consumer "$consumer/build/consumer"
+run_consumer "$consumer/build/consumer_static"
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+# shellcheck disable=SC2046  # pkg-config's words are the compiler's arguments
+g++ -std=c++20 "$consumer/main.cpp" $(pkg-config --cflags --libs flexfit) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir flexfit)" -o "$consumer/pkg_config_consumer" ||
+  fail "the consumer does not build with pkg-config"
+run_consumer "$consumer/pkg_config_consumer"
+unset PKG_CONFIG_PATH
+echo "the README's C++ example: built with find_package (shared, static) and pkg-config, run"
+
+# The Python module, from where cmake --install put it and from python3-flexfit unpacked; the
+# example session's data, smoothed as the session does, gives the rates of its results file.
+python_check() {
+  PYTHONPATH="$1" /usr/bin/python3 - "$2" <<'PYTHON' || fail "the Python module under $1 failed"
+import sys
+import numpy as np
+import flexfit
+results = flexfit.read_results(sys.argv[1])
+table = np.loadtxt(sys.argv[1].replace("growth_rate.txt", "examples/growth.dat"))
+y = np.where(table[:, 1] > -998, table[:, 1], np.nan)
+fit = flexfit.smooth(table[:, 0], y, derivative=1)
+np.testing.assert_allclose(fit.estimate, results["DERIV"], rtol=1e-14)
+print(f"flexfit {flexfit.__version__} from {flexfit.__file__}: the session's rates")
+PYTHON
+}
+python_check "$prefix/lib/python3/dist-packages" "$scratch/reference/work/growth_rate.txt"
 
 # The manual pages: rendered by man with nothing on standard error, NAME and SYNOPSIS
 # present; mandoc's lint at the warning level passes.
@@ -106,12 +154,17 @@ for page in man/*.1; do
     fail "the package's ${page#man/}.gz is not $page"
 done
 check_program "$unpacked/usr/bin/flexfit" "$unpacked/usr/share/doc/flexfit/examples" package
+dpkg-deb -x "$python_package" "$scratch/python_deb"
+python_check "$scratch/python_deb/usr/lib/python3/dist-packages" \
+  "$scratch/reference/work/growth_rate.txt"
 
 # lintian: errors fail the run; every other tag is shown.
-cp "$package" "$scratch/"
-lintian --fail-on error --display-level '>=pedantic' --info "$scratch/$(basename "$package")" \
-  >"$scratch/lintian.txt" 2>&1 || {
-  cat "$scratch/lintian.txt"
-  fail "lintian found errors in $package"
-}
-grep -E '^[EWIPX]: ' "$scratch/lintian.txt" || echo "lintian: no tags on $(basename "$package")"
+for deb in "$package" "$python_package"; do
+  cp "$deb" "$scratch/"
+  lintian --fail-on error --display-level '>=pedantic' --info "$scratch/$(basename "$deb")" \
+    >"$scratch/lintian.txt" 2>&1 || {
+    cat "$scratch/lintian.txt"
+    fail "lintian found errors in $deb"
+  }
+  grep -E '^[EWIPX]: ' "$scratch/lintian.txt" || echo "lintian: no tags on $(basename "$deb")"
+done

@@ -13,4 +13,5 @@ if [ "$(GLIBC_TUNABLES='' "$probe")" = "$(GLIBC_TUNABLES="$plain" "$probe")" ]; 
   exit 0
 fi
 echo "plain_variants: the test suite again with GLIBC_TUNABLES=$plain"
-GLIBC_TUNABLES="$plain" ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+GLIBC_TUNABLES="$plain" ctest --test-dir build/test --output-on-failure \
+  -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"

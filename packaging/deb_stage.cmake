@@ -1,10 +1,7 @@
-# deb_stage.cmake - run by cpack on the staged tree just before the Debian package is packed:
-# puts the licence into usr/share/doc/flexfit/copyright (instead of LICENSE) beside
-# changelog.gz, compresses the manual pages, and drops the sections that stripping leaves, as
-# Debian wants them.
-set(stage ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
-set(doc ${stage}/${CPACK_FLEXFIT_DOCDIR})
-
+# deb_stage.cmake - run by cpack on the staged trees just before the Debian packages are packed:
+# puts the licence into usr/share/doc/PACKAGE/copyright (instead of flexfit's LICENSE) beside
+# changelog.gz in each package, compresses the manual pages, and drops the sections that
+# stripping leaves, as Debian wants them. Each component is staged in a folder of its own.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed)
   if(failed)
@@ -19,18 +16,28 @@ if(NOT latest MATCHES "^flexfit \\(${CPACK_PACKAGE_VERSION}\\) ")
                       "${CPACK_PACKAGE_VERSION}: add an entry for it")
 endif()
 
-file(REMOVE ${doc}/LICENSE)
-file(COPY ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_CURRENT_LIST_DIR}/changelog DESTINATION ${doc}
-     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# component -> package: install.cmake's components, deb.cmake's names.
+foreach(component package IN ZIP_LISTS CPACK_FLEXFIT_COMPONENTS CPACK_FLEXFIT_PACKAGES)
+  set(stage ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/${component}${CPACK_PACKAGING_INSTALL_PREFIX})
+  if(NOT IS_DIRECTORY ${stage})
+    continue()
+  endif()
+  set(doc ${stage}/share/doc/${package})
+  file(REMOVE ${doc}/LICENSE)
+  file(COPY ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_CURRENT_LIST_DIR}/changelog
+       DESTINATION ${doc} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
-# gzip -9n: best compression, and no file name or time stamp inside.
-file(GLOB pages ${stage}/${CPACK_FLEXFIT_MANDIR}/man*/*)
-foreach(file IN LISTS pages ITEMS ${doc}/changelog)
-  run(gzip -9nf ${file})
-endforeach()
+  # gzip -9n: best compression, and no file name or time stamp inside.
+  file(GLOB pages ${stage}/${CPACK_FLEXFIT_MANDIR}/man*/*)
+  foreach(file IN LISTS pages ITEMS ${doc}/changelog)
+    run(gzip -9nf ${file})
+  endforeach()
 
-# The binaries are stripped already; the compiler's notes in .comment and .note serve nobody.
-file(GLOB programs ${stage}/${CPACK_FLEXFIT_BINDIR}/*)
-foreach(program IN LISTS programs)
-  run(${CPACK_FLEXFIT_STRIP} --remove-section=.comment --remove-section=.note ${program})
+  # The binaries are stripped already; the compiler's notes in .comment and .note serve nobody.
+  file(GLOB_RECURSE binaries ${stage}/${CPACK_FLEXFIT_BINDIR}/* ${stage}/lib/*.so*)
+  foreach(binary IN LISTS binaries)
+    if(NOT IS_SYMLINK ${binary})
+      run(${CPACK_FLEXFIT_STRIP} --remove-section=.comment --remove-section=.note ${binary})
+    endif()
+  endforeach()
 endforeach()

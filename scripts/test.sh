@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh cmake ninja-build g++ libgtest-dev libbenchmark-dev libboost-dev libmpfr-dev \
   python3 python3-numpy python3-scipy python3-gmpy2 time
+# The Python module and its tests: pybind11 to build it, pytest, Dask for the example.
+bash scripts/install-deps.sh python3-dev pybind11-dev python3-pytest python3-dask python3-distributed
 # The plot tests read SVG, PNG and PDF pictures and check the manual page; they need gnuplot.
 bash scripts/install-deps.sh libxml2-dev libpng-dev poppler-utils man-db mandoc
 bash scripts/install-gnuplot.sh
@@ -15,4 +17,5 @@ dir=build/test
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLEXFIT_SANITIZE="$sanitize" \
   -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
 cmake --build "$dir"
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+# CTEST_PARALLEL_LEVEL, when set, limits the tests run at once (a machine shared with others).
+ctest --test-dir "$dir" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"

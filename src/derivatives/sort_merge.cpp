@@ -97,4 +97,37 @@ void MERGETIES(std::span<const double> x, std::span<const double> y, int m, int 
   }
 }
 
+void merge_weighted_ties(std::span<const double> x, std::span<const double> y,
+                         std::span<const double> wt, int m, std::span<double> xu,
+                         std::span<double> yu, int& nu, std::span<double> wu,
+                         std::span<double> ku) {
+  nu = 0;
+  if (m <= 0) return;
+  const auto count = static_cast<std::size_t>(m);
+  const auto close_run = [&](double value, double sum, double weight, int c) {
+    const auto at = static_cast<std::size_t>(nu);
+    xu[at] = value;
+    yu[at] = sum / weight;
+    ku[at] = static_cast<double>(c);
+    wu[at] = 1.0 / weight;
+    ++nu;
+  };
+  int c = 1;
+  double sum = wt[0] * y[0];
+  double weight = wt[0];
+  for (std::size_t i = 1; i < count; ++i) {
+    if (x[i] == x[i - 1]) {
+      sum = sum + wt[i] * y[i];
+      weight = weight + wt[i];
+      ++c;
+    } else {
+      close_run(x[i - 1], sum, weight, c);
+      c = 1;
+      sum = wt[i] * y[i];
+      weight = wt[i];
+    }
+  }
+  close_run(x[count - 1], sum, weight, c);
+}
+
 }  // namespace flexfit::derivatives

@@ -29,4 +29,13 @@ void MERGETIES(std::span<const double> x, std::span<const double> y, int m, int 
                std::span<double> xu, std::span<double> yu, int& nu, std::span<double> wu,
                std::span<double> ku);
 
+// MERGETIES with precision weights wt[0..m) (moved with x and y): the mean of a run is
+// sum(wt * y) / sum(wt), both sums in the order of the arrays, and wu the variance factor of that
+// mean, 1 / sum(wt); ku is still the count. With every weight 1 this is MERGETIES to the last
+// bit (1 * y is y, and a sum of ones is the count), except that positions nu..m are left as
+// they were.
+void merge_weighted_ties(std::span<const double> x, std::span<const double> y,
+                         std::span<const double> wt, int m, std::span<double> xu,
+                         std::span<double> yu, int& nu, std::span<double> wu, std::span<double> ku);
+
 }  // namespace flexfit::derivatives

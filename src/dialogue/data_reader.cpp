@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
-#include "derivatives/sort_merge.h"
 #include "dialogue/yes_answer.h"
 #include "textio/connections.h"
 #include "textio/flexfit_layouts.h"
@@ -90,19 +90,13 @@ int select_usable(int column, double missing_code, const DataTable& table,
   return kept;
 }
 
-int prepare_points(int column, double missing_code, const DataTable& table,
-                   PreparationScratch& scratch, MergedPoints& points) {
-  const int m = select_usable(column, missing_code, table, scratch.x, scratch.y);
-  // The heap sort is defined from two observations on; one is already in order.
-  if (m >= 2) {
-    derivatives::SORTXY(m, scratch.x, scratch.y, scratch.sort_work, scratch.sort_index);
-  }
-  points.n = 0;
-  if (m >= 1) {
-    derivatives::MERGETIES(scratch.x, scratch.y, m, kMaxRecords, points.x, points.mean_y, points.n,
-                           points.w, points.count);
-  }
-  return points.n;
+analysis::Points prepare_points(int column, double missing_code, const DataTable& table) {
+  const std::size_t capacity = static_cast<std::size_t>(table.count);
+  std::vector<double> x(capacity), y(capacity);
+  const int m = select_usable(column, missing_code, table, x, y);
+  x.resize(static_cast<std::size_t>(m));
+  y.resize(static_cast<std::size_t>(m));
+  return analysis::merge_observations(std::move(x), std::move(y), {});
 }
 
 }  // namespace flexfit::dialogue

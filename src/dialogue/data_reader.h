@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "analysis/points.h"
 #include "dialogue/program_state.h"
 
 namespace flexfit::dialogue {
@@ -24,10 +25,8 @@ void load_data_set(int y_count, DataTable& table, AnswerText& confirmation);
 int select_usable(int column, double missing_code, const DataTable& table,
                   std::span<double> usable_x, std::span<double> usable_y);
 
-// Preparation. Selection, then SORTXY (when M >= 2) and MERGETIES (when M >= 1), into
-// `points`. Returns n, also stored in points.n; 0 when nothing is usable (the merged arrays
-// are then left as they were).
-int prepare_points(int column, double missing_code, const DataTable& table,
-                   PreparationScratch& scratch, MergedPoints& points);
+// Preparation. Selection, then the analysis layer's merge (SORTXY, MERGETIES) into points;
+// none when nothing is usable.
+analysis::Points prepare_points(int column, double missing_code, const DataTable& table);
 
 }  // namespace flexfit::dialogue

@@ -2,20 +2,18 @@
 #include "dialogue/dialogue.h"
 
 #include <algorithm>
-#include <limits>
-#include <span>
 #include <string_view>
+#include <utility>
 
-#include "derivatives/fitderiv.h"
+#include "analysis/analysis.h"
+#include "analysis/smoother_messages.h"
 #include "dialogue/data_reader.h"
 #include "dialogue/intervals.h"
 #include "dialogue/results_writer.h"
-#include "dialogue/smoother_messages.h"
 #include "dialogue/startup_screen.h"
 #include "dialogue/yes_answer.h"
 #include "math/domain_functions.h"
 #include "smoother/search_fault.h"
-#include "smoother/smooth.h"
 #include "textio/connections.h"
 #include "textio/flexfit_layouts.h"
 #include "textio/formatted_output.h"
@@ -30,8 +28,7 @@ namespace {
 using textio::kKeyboard;
 using textio::kScreen;
 
-constexpr int kHighestOrder = 16;  // NORDER 18, the most the derivative evaluation is sized for
-constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr int kHighestOrder = 16;  // NORDER 18; the smoother refuses every order above 8
 
 void say(std::string_view text) {
   textio::WRITELIST(kScreen, {text});
@@ -68,23 +65,16 @@ void ask_method(ProgramState& s) {
   }
 }
 
-void fill_not_a_number(std::span<double> values) {
-  std::fill(values.begin(), values.end(), kNotANumber);
-}
-
-void fit_and_derive(ProgramState& s) {
-  const int n = s.points.n;
-  auto& p = s.points;
-  auto& r = s.results;
-  const std::span<const double> x(p.x.data(), n);
-
-  s.ier = 0;
-  smoother::SMOOTH(n, 1, s.norder, x, std::span<const double>(p.w.data(), n),
-                   std::span<const double>(p.mean_y.data(), n), std::span<double>(r.pred.data(), n),
-                   std::span<double>(r.leverages.data(), n), s.gcv, s.cv, s.df, s.spar,
-                   static_cast<double>(n), s.work, s.method, 0, s.ier,
-                   smoother::SmoothArea{s.state_space, s.wide_area, s.wide_mark});
-  // A domain failure of the search ends the run with its report, before the results are shown.
+// SMOOTH through the analysis, the three result lines and the pause, the estimate, and the
+// smoother's message. A refused fit, or a failed estimate, leaves values that describe no fit
+// (not a number); a domain failure of the search ends the run with its report.
+void fit_and_derive(ProgramState& s, analysis::Analysis& a) {
+  analysis::Criteria c{s.spar, s.df, s.gcv, s.cv};
+  s.ier = a.fit(s.method, c);
+  s.spar = c.spar;
+  s.df = c.df;
+  s.gcv = c.gcv;
+  s.cv = c.cv;
   const math::Fault fault = smoother::search_fault_of(s.ier);
   if (fault != math::Fault::none) textio::REPORTERROR(math::report_code(fault));
 
@@ -93,23 +83,15 @@ void fit_and_derive(ProgramState& s) {
   textio::WRITEFORM(kScreen, textio::kDfCvLayout, {"Smoother CV = ", s.cv});
   textio::PAUSE("Press <RETURN> to continue");
 
-  // A rejected request leaves PRED describing no fit of this analysis.
-  if (s.ier != 0) fill_not_a_number(std::span<double>(r.pred.data(), n));
-  int derive_ier = 0;
-  derivatives::FITDERIV(n, n, 1, s.norder, s.order, x, std::span<const double>(r.pred.data(), n), x,
-                        std::span<double>(r.deriv.data(), n), s.work, derive_ier, s.wide_area,
-                        s.wide_mark);
-  if (s.ier != 0 || derive_ier != 0) fill_not_a_number(std::span<double>(r.deriv.data(), n));
-
-  if (const auto message = smoother_message(s.ier)) say(*message);
+  a.derive(s.order);
+  if (const auto message = analysis::smoother_message(s.ier)) say(*message);
 }
 
 }  // namespace
 
 void run_analysis(ProgramState& s) {
-  std::fill(s.results.half_widths.begin(), s.results.half_widths.end(), 0.0);
   ask_y_variable(s);
-  prepare_points(s.y_choice, s.missing_code, s.table, s.scratch, s.points);
+  analysis::Points points = prepare_points(s.y_choice, s.missing_code, s.table);
 
   ask_integer("Give the order (0,1,...) of the derivative wanted", s.order);
   // Tested before NORDER is formed, so no answer can overflow k + 2.
@@ -122,17 +104,20 @@ void run_analysis(ProgramState& s) {
   } else if (s.method == 2) {
     ask_number("Give value of DF", s.df);
   } else {
-    s.df = static_cast<double>(s.points.n - 2);
+    s.df = static_cast<double>(points.n() - 2);
   }
 
-  fit_and_derive(s);
+  analysis::Analysis a(std::move(points), s.norder);
+  fit_and_derive(s, a);
 
+  // The half-widths stay 0 until intervals are asked for, and then keep the last ones formed.
   for (;;) {
     say("Do you want to estimate confidence intervals?");
     textio::READTEXT(kKeyboard, kAnswerLength, s.interval_answer);
-    if (is_yes(s.interval_answer)) estimate_intervals(s);
-    if (write_results(s.data_name, s.output_name, s.order, s.points, s.results) ==
-        ResultsOutcome::written) {
+    if (is_yes(s.interval_answer)) estimate_intervals(s, a);
+    const ResultsColumns results{a.points().x, a.points().y, a.fitted(), a.estimate(),
+                                 a.half_widths()};
+    if (write_results(s.data_name, s.output_name, s.order, results) == ResultsOutcome::written) {
       return;
     }
   }

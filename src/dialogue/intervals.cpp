@@ -1,11 +1,8 @@
-// intervals.cpp - the confidence-interval step: the interval routine's fits, then the t question.
+// intervals.cpp - the confidence-interval step: the analysis's fits, the t question, the limits.
 #include "dialogue/intervals.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <limits>
 
-#include "derivatives/conflimits.h"
 #include "math/domain_functions.h"
 #include "textio/connections.h"
 #include "textio/flexfit_layouts.h"
@@ -29,22 +26,10 @@ double ask_t_value(std::span<const double> counts, int n, double df) {
   return t;
 }
 
-void estimate_intervals(ProgramState& state) {
-  const int n = state.points.n;
-  const std::size_t count = static_cast<std::size_t>(n);
-  const std::span<const double> x(state.points.x.data(), count);
-  const std::span<double> hw(state.results.half_widths.data(), count);
-  derivatives::ConfLimitsAreas areas(n, state.norder);
-  std::fill(hw.begin(), hw.end(), 0.0);
-  // The band of the fit reported, at its own SPAR; a refused fit has none.
-  const double spar = state.ier == 0 ? state.spar : std::numeric_limits<double>::quiet_NaN();
-  derivatives::column_variances(x, spar, n, state.norder,
-                                std::span<const double>(state.points.w.data(), count), areas.v,
-                                areas);
-  const double t =
-      ask_t_value(std::span<const double>(state.points.count.data(), count), n, state.df);
-  math::Fault fault = math::Fault::none;
-  derivatives::form_half_widths(areas.v, n, t, state.cv, hw, fault);
+void estimate_intervals(ProgramState& state, analysis::Analysis& analysis) {
+  analysis.prepare_limits();
+  const double t = ask_t_value(analysis.points().counts, analysis.points().n(), state.df);
+  const math::Fault fault = analysis.form_limits(t, state.cv);
   if (fault != math::Fault::none) textio::REPORTERROR(math::report_code(fault));
 }
 

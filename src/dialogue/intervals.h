@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "analysis/analysis.h"
 #include "dialogue/program_state.h"
 
 namespace flexfit::dialogue {
@@ -16,10 +17,9 @@ namespace flexfit::dialogue {
 // Input failures end the run through the text layer.
 double ask_t_value(std::span<const double> counts, int n, double df);
 
-// Runs the interval step for the current fit of `state` (merged points, SPAR, DF, NORDER, CV):
-// the variances of its estimates, the t question (with the fit's DF), and the half-widths into
-// state.results.half_widths[0..n), NaN after a refused fit. An infinite variance ends the run
-// with its report.
-void estimate_intervals(ProgramState& state);
+// Runs the interval step of the analysis's fit, with the DF and CV of `state`: the variances of
+// its estimates (at the fit's own SPAR, NaN after a refused fit), the t question, and the
+// analysis's half-widths. An infinite variance ends the run with its report.
+void estimate_intervals(ProgramState& state, analysis::Analysis& analysis);
 
 }  // namespace flexfit::dialogue

@@ -1,13 +1,7 @@
-// program_state.h - every item the dialogue owns, in fixed-size static storage.
+// program_state.h - what the dialogue keeps for the whole run, in fixed-size static storage.
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <cstddef>
-
-#include "derivatives/fitderiv.h"
-#include "smoother/order_limits.h"
-#include "smoother/smooth.h"
 
 namespace flexfit::dialogue {
 
@@ -15,38 +9,6 @@ inline constexpr int kMaxRecords = 1000;
 inline constexpr int kMaxYVariables = 10;
 inline constexpr int kNameLength = 80;
 inline constexpr int kAnswerLength = 3;
-inline constexpr int kMaxNorderDerive = 18;  // derivative order 16 is the highest asked
-
-// The work area shared by SMOOTH and FITDERIV: big enough for either at full capacity.
-constexpr std::size_t shared_work_size() {
-  std::size_t size = 0;
-  for (int m = 2; m <= smoother::kMaxNorder; ++m) {
-    size = std::max(size, smoother::smooth_work_size(kMaxRecords, m));
-  }
-  for (int k = 2; k <= kMaxNorderDerive; ++k) {
-    size = std::max(size, derivatives::fitderiv_work_size(kMaxRecords, k));
-  }
-  return size;
-}
-
-// The wide area shared by SMOOTH and FITDERIV: big enough for the wide fit and the wide
-// derivative step that follows it, at full capacity (orders above smoother::kMaxNorder never fit).
-constexpr std::size_t shared_wide_size() {
-  std::size_t size = 0;
-  for (int m = 2; m <= smoother::kMaxNorder; ++m) {
-    size = std::max(size, derivatives::fitderiv_wide_size(kMaxRecords, m, 1));
-  }
-  return size;
-}
-
-// The state-space form's work area of SMOOTH, at full capacity.
-constexpr std::size_t shared_state_space_size() {
-  std::size_t size = 0;
-  for (int m = 2; m <= smoother::kMaxNorder; ++m) {
-    size = std::max(size, smoother::state_space_work_size(kMaxRecords, 1, m));
-  }
-  return size;
-}
 
 using NameText = std::array<char, kNameLength>;
 using AnswerText = std::array<char, kAnswerLength>;
@@ -59,32 +21,9 @@ struct DataTable {
   int count;  // N, complete records read
 };
 
-// The merged points of the current analysis; only the first n belong to it.
-struct MergedPoints {
-  int n;
-  std::array<double, kMaxRecords> x;       // strictly ascending
-  std::array<double, kMaxRecords> mean_y;  // mean of the usable Y at each X
-  std::array<double, kMaxRecords> w;       // variance factor of the mean: 1 / count
-  std::array<double, kMaxRecords> count;   // number of observations merged
-};
-
-// Scratch of the preparation: the usable observations and the sort scratch.
-struct PreparationScratch {
-  std::array<double, kMaxRecords> x;
-  std::array<double, kMaxRecords> y;
-  std::array<double, kMaxRecords> sort_work;
-  std::array<int, kMaxRecords> sort_index;
-};
-
-// Per-point results of the current analysis, indexed like the merged points.
-struct PointResults {
-  std::array<double, kMaxRecords> pred;
-  std::array<double, kMaxRecords> leverages;
-  std::array<double, kMaxRecords> deriv;
-  std::array<double, kMaxRecords> half_widths;
-};
-
-// Everything the program holds. Every numeric item starts at 0, every text blank-filled.
+// Everything the program holds from one analysis to the next. Every numeric item starts at 0,
+// every text blank-filled. The points of an analysis and its work areas belong to the analysis
+// itself (analysis/analysis.h), made afresh each time.
 struct ProgramState {
   NameText data_name;
   int y_count;          // number of Y variables, as typed
@@ -97,20 +36,13 @@ struct ProgramState {
   int order;     // derivative order k
   int norder;    // k + 2
   int method;
+  // SPAR and DF as the last fit or interval step left them (a search starts from that SPAR, a
+  // null answer keeps either), and GCV and CV of the last fit.
   double spar;
   double df;
   double cv;
   double gcv;
   int ier;
-  MergedPoints points;
-  PreparationScratch scratch;
-  PointResults results;
-  std::array<double, shared_work_size()> work;
-  std::array<double, shared_state_space_size()> state_space;
-  // Kept apart from the work area, which FITDERIV uses as scratch: the final fit in wide and
-  // the mark that ties it to the last fit.
-  std::array<smoother::wide, shared_wide_size()> wide_area;
-  smoother::WideMark wide_mark;
   NameText output_name;
 };
 

@@ -2,6 +2,7 @@
 #include "dialogue/results_writer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "textio/flexfit_layouts.h"
@@ -36,25 +37,24 @@ bool names_the_data_file(std::span<const char> output_name, std::span<const char
          textio::same_existing_file(as_text(output_name), as_text(data_name));
 }
 
-void write_results_lines(textio::Unit destination, int order, const MergedPoints& points,
-                         const PointResults& r) {
+void write_results_lines(textio::Unit destination, int order, const ResultsColumns& r) {
   if (order == 0) {
     textio::WRITEFORM(destination, textio::kCurveHeaderLayout, {"X Y PRED LOWER  UPPER"});
-    for (int i = 0; i < points.n; ++i) {
-      textio::WRITELIST(destination, {points.x[i], points.mean_y[i], r.pred[i],
-                                      r.pred[i] - r.half_widths[i], r.pred[i] + r.half_widths[i]});
+    for (std::size_t i = 0; i < r.x.size(); ++i) {
+      textio::WRITELIST(destination, {r.x[i], r.mean_y[i], r.pred[i], r.pred[i] - r.half_widths[i],
+                                      r.pred[i] + r.half_widths[i]});
     }
   } else {
     textio::WRITEFORM(destination, textio::kDerivativeHeaderLayout, {"X DERIV LOWER  UPPER"});
-    for (int i = 0; i < points.n; ++i) {
-      textio::WRITELIST(destination, {points.x[i], r.deriv[i], r.deriv[i] - r.half_widths[i],
+    for (std::size_t i = 0; i < r.x.size(); ++i) {
+      textio::WRITELIST(destination, {r.x[i], r.deriv[i], r.deriv[i] - r.half_widths[i],
                                       r.deriv[i] + r.half_widths[i]});
     }
   }
 }
 
 ResultsOutcome write_results(std::span<const char> data_name, NameText& output_name, int order,
-                             const MergedPoints& points, const PointResults& results) {
+                             const ResultsColumns& results) {
   textio::WRITELIST(textio::kScreen, {"Give the file name for output"});
   textio::READTEXT(textio::kKeyboard, kNameLength, output_name);
   if (names_the_data_file(output_name, data_name)) {
@@ -63,7 +63,7 @@ ResultsOutcome write_results(std::span<const char> data_name, NameText& output_n
     return ResultsOutcome::name_refused;
   }
   textio::OPENFILE(textio::kResultsFile, as_text(output_name));
-  write_results_lines(textio::kResultsFile, order, points, results);
+  write_results_lines(textio::kResultsFile, order, results);
   textio::CLOSEFILE(textio::kResultsFile);
   return ResultsOutcome::written;
 }

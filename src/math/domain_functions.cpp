@@ -19,6 +19,18 @@ double failed(Fault what, Fault& fault) {
   return std::numeric_limits<double>::quiet_NaN();
 }
 
+// MPFR keeps its caches (constants such as log 2, a pool of limbs) per thread and frees them
+// only when asked: a thread that ended without asking would leave them behind. So every thread
+// that calls MPFR here asks, at its end.
+struct ThreadCaches {
+  ~ThreadCaches() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+};
+
+void free_caches_at_thread_end() {
+  thread_local ThreadCaches caches;
+  static_cast<void>(caches);
+}
+
 // The correctly rounded double of f(x), the one value every machine agrees on: glibc's own exp,
 // log, cos and pow pick FMA or AVX2 variants at run time that differ from the plain ones in the
 // last bit of about one argument in 1500. MPFR rounds once, at 53 bits to nearest, within
@@ -27,6 +39,7 @@ double failed(Fault what, Fault& fault) {
 class DoubleExponentRange {
  public:
   DoubleExponentRange() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
+    free_caches_at_thread_end();
     mpfr_set_emin(-1073);  // 2^-1074 is 0.5 * 2^-1073 in MPFR's form
     mpfr_set_emax(1024);
   }

@@ -82,7 +82,7 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 
 }  // namespace
 
-ResultsTable parse_results(std::string_view text, std::string_view name) {
+ResultsTable parse_results_lines(std::string_view text, std::string_view name) {
   const std::string shown = quoted(name);
   const std::vector<std::string_view> lines = lines_of(text);
   ResultsTable table;
@@ -122,6 +122,12 @@ ResultsTable parse_results(std::string_view text, std::string_view name) {
     }
   }
 
+  return table;
+}
+
+ResultsTable parse_results(std::string_view text, std::string_view name) {
+  ResultsTable table = parse_results_lines(text, name);
+  const std::string shown = quoted(name);
   if (table.rows.empty()) throw PlotError(shown + " holds no point: there is nothing to draw");
   if (std::all_of(table.rows.begin(), table.rows.end(),
                   [](const ResultsRow& r) { return std::isnan(r.estimate); })) {

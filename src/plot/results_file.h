@@ -31,8 +31,12 @@ struct ResultsTable {
 // (a value may fill its field and touch the next), as many as the header names. A field holds
 // one number by the free-form rules (E or D exponents) or nan, -nan, inf, -inf. Line ends LF or
 // CR LF; trailing blanks and blank lines are passed over. Throws PlotError, naming `name`, for
-// a header not recognised, a line that does not parse or holds another count of values, no
-// point at all, and a rejected fit (every estimate nan).
+// a header not recognised and a line that does not parse or holds another count of values.
+// These are the reading rules the Python module shares.
+ResultsTable parse_results_lines(std::string_view text, std::string_view name);
+
+// parse_results_lines, and a table that can be drawn: PlotError also for no point at all and
+// for a rejected fit (every estimate nan).
 ResultsTable parse_results(std::string_view text, std::string_view name);
 
 // Reads the file `name` (opened read-only) and parses it. Throws PlotError when it cannot be

@@ -1,4 +1,5 @@
-// Tests of HEAPINDEX, SORTXY and MERGETIES: the worked example, ties, edges, array bounds.
+// Tests of HEAPINDEX, SORTXY, MERGETIES and its weighted form: the worked example, ties, edges,
+// array bounds.
 #include "derivatives/sort_merge.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,37 @@ TEST(SortMergeTest, RunSumIsTakenInArrayOrder) {
   const std::vector<double> y = {1e16, 1.0, -1e16};
   const Merged r = merge(x, y, 3);
   EXPECT_EQ(r.yu[0], 0.0);
+}
+
+// Precision weights: a run's mean weighs each y by its weight and its variance factor is one
+// over their sum, so a weight of 2 counts as two observations; with every weight 1 the values
+// are MERGETIES' to the last bit, on values whose sums round.
+TEST(SortMergeTest, WeightedMergeMeansAndVarianceFactors) {
+  const std::vector<double> x = {1, 1, 2, 3, 3, 3};
+  const std::vector<double> y = {10, 13, 20, 0.1, 0.2, 0.7};
+  const std::vector<double> wt = {2, 1, 0.5, 1, 1, 1};
+  std::vector<double> xu(6, kSentinel), yu(6, kSentinel), wu(6, kSentinel), ku(6, kSentinel);
+  int nu = -1;
+  merge_weighted_ties(x, y, wt, 6, xu, yu, nu, wu, ku);
+  ASSERT_EQ(nu, 3);
+  EXPECT_EQ(xu[0], 1);
+  EXPECT_EQ(yu[0], 11);  // (2 * 10 + 13) / 3
+  EXPECT_EQ(wu[0], 1 / 3.0);
+  EXPECT_EQ(ku[0], 2);
+  EXPECT_EQ(yu[1], 20);
+  EXPECT_EQ(wu[1], 2);          // one observation of weight 1/2
+  EXPECT_EQ(xu[3], kSentinel);  // positions past nu are left alone
+
+  const std::vector<double> ones(6, 1.0);
+  merge_weighted_ties(x, y, ones, 6, xu, yu, nu, wu, ku);
+  const Merged plain = merge(x, y, 6);
+  ASSERT_EQ(nu, plain.nu);
+  for (int i = 0; i < nu; ++i) {
+    EXPECT_EQ(xu[i], plain.xu[i]);
+    EXPECT_EQ(yu[i], plain.yu[i]) << i;  // (0.1 + 0.2) + 0.7 over 3, rounded the same way
+    EXPECT_EQ(wu[i], plain.wu[i]);
+    EXPECT_EQ(ku[i], plain.ku[i]);
+  }
 }
 
 }  // namespace

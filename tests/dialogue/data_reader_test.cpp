@@ -63,30 +63,26 @@ TEST(PreparePoints, MergesTiesIntoMeanCountAndVarianceFactor) {
   t.x = {};
   t.x[0] = 5, t.x[1] = 2, t.x[2] = 5, t.x[3] = 5;  // three observations at X = 5
   t.y[1] = 20;
-  static PreparationScratch scratch;
-  static MergedPoints points;
-  ASSERT_EQ(prepare_points(1, -99, t, scratch, points), 2);
+  const analysis::Points points = prepare_points(1, -99, t);
+  ASSERT_EQ(points.n(), 2);
   EXPECT_EQ(points.x[0], 2);
-  EXPECT_EQ(points.mean_y[0], 20);
+  EXPECT_EQ(points.y[0], 20);
   EXPECT_EQ(points.w[0], 1);
-  EXPECT_EQ(points.count[0], 1);
+  EXPECT_EQ(points.counts[0], 1);
   EXPECT_EQ(points.x[1], 5);
-  EXPECT_EQ(points.mean_y[1], (1 + 6 + 10) / 3.0);
+  EXPECT_EQ(points.y[1], (1 + 6 + 10) / 3.0);
   EXPECT_EQ(points.w[1], 1 / 3.0);
-  EXPECT_EQ(points.count[1], 3);
+  EXPECT_EQ(points.counts[1], 3);
 }
 
 TEST(PreparePoints, NoneOrOneUsableObservationIsSafe) {
-  static PreparationScratch scratch;
-  static MergedPoints points;
-  points.n = 77;
-  EXPECT_EQ(prepare_points(1, -99, table_with({-99, -99, -99}), scratch, points), 0);
-  EXPECT_EQ(points.n, 0);
-  EXPECT_EQ(prepare_points(1, -99, table_with({-99, 8.5, -99}), scratch, points), 1);
-  EXPECT_EQ(points.x[0], 2);
-  EXPECT_EQ(points.mean_y[0], 8.5);
-  EXPECT_EQ(points.w[0], 1);
-  EXPECT_EQ(points.count[0], 1);
+  EXPECT_EQ(prepare_points(1, -99, table_with({-99, -99, -99})).n(), 0);
+  const analysis::Points one = prepare_points(1, -99, table_with({-99, 8.5, -99}));
+  ASSERT_EQ(one.n(), 1);
+  EXPECT_EQ(one.x[0], 2);
+  EXPECT_EQ(one.y[0], 8.5);
+  EXPECT_EQ(one.w[0], 1);
+  EXPECT_EQ(one.counts[0], 1);
 }
 
 }  // namespace

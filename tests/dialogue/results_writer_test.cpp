@@ -26,23 +26,19 @@ class ResultsLines : public testing::Test {
   void SetUp() override {
     textio::reset_text_layer();
     textio::capture_screen(&screen_);
-    points_ = MergedPoints{};
-    results_ = PointResults{};
-    points_.n = 2;
-    points_.x[0] = 1, points_.x[1] = 2.5;
-    points_.mean_y[0] = 3, points_.mean_y[1] = -4;
-    results_.pred[0] = 1.5, results_.pred[1] = -2;
-    results_.deriv[0] = 0.5, results_.deriv[1] = 100;
-    results_.half_widths[0] = 0.25, results_.half_widths[1] = 0;
   }
   void TearDown() override { textio::capture_screen(nullptr); }
   std::string screen_;
-  static inline MergedPoints points_;
-  static inline PointResults results_;
+  static constexpr double kX[] = {1, 2.5};
+  static constexpr double kMeanY[] = {3, -4};
+  static constexpr double kPred[] = {1.5, -2};
+  static constexpr double kDeriv[] = {0.5, 100};
+  static constexpr double kHalfWidths[] = {0.25, 0};
+  static constexpr ResultsColumns results_{kX, kMeanY, kPred, kDeriv, kHalfWidths};
 };
 
 TEST_F(ResultsLines, CurveLayoutHasXMeanYPredAndLimits) {
-  write_results_lines(textio::kScreen, 0, points_, results_);
+  write_results_lines(textio::kScreen, 0, results_);
   EXPECT_EQ(screen_, "  X Y PRED LOWER  UPPER\r\n" + field("1.000000000000000") +
                          field("3.000000000000000") + field("1.500000000000000") +
                          field("1.250000000000000") + field("1.750000000000000") + "\r\n" +
@@ -52,7 +48,7 @@ TEST_F(ResultsLines, CurveLayoutHasXMeanYPredAndLimits) {
 }
 
 TEST_F(ResultsLines, DerivativeLayoutHasXDerivAndLimits) {
-  write_results_lines(textio::kScreen, 2, points_, results_);
+  write_results_lines(textio::kScreen, 2, results_);
   EXPECT_EQ(screen_, "  X DERIV LOWER  UPPER\r\n" + field("1.000000000000000") +
                          field("0.500000000000000") + field("0.250000000000000") +
                          field("0.750000000000000") + "\r\n" + field("2.500000000000000") +
@@ -61,8 +57,7 @@ TEST_F(ResultsLines, DerivativeLayoutHasXDerivAndLimits) {
 }
 
 TEST_F(ResultsLines, NoPointsGivesTheHeaderAlone) {
-  points_.n = 0;
-  write_results_lines(textio::kScreen, 1, points_, results_);
+  write_results_lines(textio::kScreen, 1, ResultsColumns{});
   EXPECT_EQ(screen_, "  X DERIV LOWER  UPPER\r\n");
 }
 

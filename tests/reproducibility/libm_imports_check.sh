@@ -2,8 +2,8 @@
 # Fails when the program imports a function of glibc's libm other than those whose result is
 # exact or correctly rounded by IEEE 754 (the square root, rounding to whole numbers, ...):
 # glibc picks CPU-dependent variants of the others (exp, log, cos, pow, ...) that differ in the
-# last bit. Such functions belong in src/textio/math_functions.cpp, through MPFR.
-# Usage: libm_imports_check.sh PROGRAM
+# last bit. Such functions belong in src/math/domain_functions.cpp, through MPFR.
+# Usage: libm_imports_check.sh PROGRAM (or a shared library)
 set -euo pipefail
 program="$1"
 libm="$(ldd "$program" | awk '$1 ~ /^libm\.so/ {print $3}')"

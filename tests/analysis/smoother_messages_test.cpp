@@ -1,9 +1,9 @@
-// smoother_messages_test.cpp - the line written for each smoother error code.
-#include "dialogue/smoother_messages.h"
+// smoother_messages_test.cpp - the message of each smoother error code.
+#include "analysis/smoother_messages.h"
 
 #include <gtest/gtest.h>
 
-namespace flexfit::dialogue {
+namespace flexfit::analysis {
 namespace {
 
 TEST(SmootherMessage, EveryCodeAndTheCodesWithoutALine) {
@@ -36,4 +36,4 @@ TEST(SmootherMessage, EveryCodeAndTheCodesWithoutALine) {
 }
 
 }  // namespace
-}  // namespace flexfit::dialogue
+}  // namespace flexfit::analysis

@@ -1,7 +1,7 @@
 // smoother_messages.cpp - the table of smoother error messages.
-#include "dialogue/smoother_messages.h"
+#include "analysis/smoother_messages.h"
 
-namespace flexfit::dialogue {
+namespace flexfit::analysis {
 
 std::optional<std::string_view> smoother_message(int ier) {
   switch (ier) {
@@ -25,4 +25,4 @@ std::optional<std::string_view> smoother_message(int ier) {
   }
 }
 
-}  // namespace flexfit::dialogue
+}  // namespace flexfit::analysis

@@ -1,0 +1,112 @@
+// flexfit.h - FLEXFIT as a library: smoothing splines with derivative estimates and pointwise
+// confidence limits, values in and values out.
+//
+//   std::vector<double> x = ..., y = ...;
+//   flexfit::Options options;
+//   options.derivative = 1;  // the slope
+//   options.t = 2.0;         // limits at estimate -/+ 2 standard errors
+//   const flexfit::Fit fit = flexfit::smooth(x, y, options);
+//   // fit.x, fit.estimate, fit.lower, fit.upper, fit.df, ...
+//
+// It is the computation of the flexfit program, which calls the same code: for the same data
+// and answers the arrays hold the numbers of the program's results file, bit for bit, and every
+// result is the same bits on every machine.
+//
+// Input rules. x and y have the same length. Every x is finite; observations need not be in
+// order. A NaN y is a missing value: that observation is left out. Weights are precision
+// weights, one per observation, positive and finite (empty: 1 each): observations with equal x
+// are merged into one point holding their weighted mean y, whose variance is that of an
+// observation of weight 1 over the sum of their weights, as in R's smooth.spline and SciPy's
+// make_smoothing_spline. Anything else, and options out of their ranges, throw Error of kind
+// argument, naming the argument and the first offending index.
+//
+// Cost. The fit and the estimate take time and memory linear in the number of points n (the
+// memory about 600 bytes a point at NORDER 2); there is no limit on n but memory. The limits take
+// time quadratic in n (n fits' worth of work, each column of the estimate's operator formed
+// from one unit response): seconds at a thousand points.
+//
+// Threads. The library keeps no state between calls: calls on different data may run at once
+// from any number of threads.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// What the shared library exports: this header's functions and its error type, nothing else.
+#define FLEXFIT_API __attribute__((visibility("default")))
+
+namespace flexfit {
+
+// How SPAR is chosen: given, so that the fit has a given equivalent degrees of freedom, or so
+// that it minimises the generalized or the ordinary cross-validation criterion.
+enum class Method { spar, df, gcv, cv };
+
+struct Options {
+  // Order of the derivative estimated, 0 (the curve itself) to norder - 1.
+  int derivative = 0;
+  // Penalty order m, 2 to 10: the fit minimises the weighted residual sum of squares plus
+  // SPAR times the integral of the squared m-th derivative over ((m - 1)!)^2; m = 2 is the
+  // cubic smoothing spline. 0: derivative + 2, the program's choice.
+  int norder = 0;
+  Method method = Method::gcv;
+  // Method::spar: the smoothing parameter, finite and >= 0. Other methods: where the search for
+  // it starts when positive (as the program starts from the previous analysis), 0 for the
+  // default start.
+  double spar = 0;
+  // Method::df: the target equivalent degrees of freedom, finite.
+  double df = 0;
+  // Limits at estimate -/+ t standard errors (t finite and >= 0, for example the two-sided t
+  // quantile for residual_df degrees of freedom); none: no limits. They need
+  // norder = derivative + 2.
+  std::optional<double> t;
+  // Precision weights, one per observation; empty: 1 each.
+  std::span<const double> weights;
+};
+
+// One fit, at the merged points in ascending x.
+struct Fit {
+  std::vector<double> x;          // the distinct abscissae
+  std::vector<double> y;          // the weighted mean response at each
+  std::vector<double> counts;     // the number of observations merged into each
+  std::vector<double> fitted;     // the fitted curve
+  std::vector<double> leverages;  // the diagonal of the smoother matrix
+  std::vector<double> estimate;   // the derivative asked for (the fitted curve for 0)
+  std::vector<double> lower;      // estimate - t standard errors; empty without t
+  std::vector<double> upper;      // estimate + t standard errors; empty without t
+  double df = 0;                  // equivalent degrees of freedom, the sum of the leverages
+  double spar = 0;                // the smoothing parameter of the fit
+  double gcv = 0;                 // generalized cross-validation criterion
+  double cv = 0;                  // cross-validation criterion: the variance estimate of an
+                                  // observation of weight 1, used by the limits
+  double residual_df = 0;         // observations used - df
+  int norder = 0;
+  int derivative = 0;
+};
+
+// What smooth throws: kind argument for input that breaks the rules above; kind fit for a fit
+// the smoother refuses (the program's message: "Nobs < 2*NORDER + 1" for too few distinct x,
+// "Singularity error in solving equations"), a derivative estimate that fails, or a SPAR
+// search or limit that meets a domain failure of a mathematical function (data so widely or
+// narrowly spaced that the numbers leave the double range; the message names the program's
+// report code, such as LI-04).
+class FLEXFIT_API Error : public std::runtime_error {
+ public:
+  enum class Kind { argument, fit };
+  Error(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  Kind kind() const noexcept { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+// The smoothing spline of y on x with the options: see the top of this header.
+FLEXFIT_API Fit smooth(std::span<const double> x, std::span<const double> y,
+                       const Options& options = {});
+
+// The library's version, such as "1.1.0".
+FLEXFIT_API const char* version();
+
+}  // namespace flexfit

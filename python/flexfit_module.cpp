@@ -1,0 +1,257 @@
+// flexfit_module.cpp - the Python module flexfit: the library's smooth and the reading of a
+// results file, as numpy arrays, with Python's errors; nothing computed here.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "flexfit/flexfit.h"
+#include "plot/plot_error.h"
+#include "plot/results_file.h"
+
+namespace py = pybind11;
+
+namespace {
+
+const char* const kSmoothDoc =
+    R"(smooth(x, y, *, derivative=0, method="gcv", spar=None, df=None, norder=None, t=None, weights=None)
+
+Fits a penalized smoothing spline of y on x and estimates the curve, or one of its derivatives,
+at every distinct x, optionally with pointwise confidence limits: the computation of the flexfit
+program, whose results file it reproduces bit for bit.
+
+x, y     array-likes of numbers of one length (lists, numpy arrays of any float or int dtype,
+         views). Every x finite, in any order; a NaN y is a missing value, left out. Observations
+         with equal x are merged into one point holding their (weighted) mean y.
+derivative
+         0 for the curve itself, up to norder - 1 (up to 8 with the default norder).
+method   "spar": SPAR given by spar= (0 interpolates); "df": SPAR chosen so that the fit has the
+         equivalent degrees of freedom df=; "gcv" or "cv": SPAR minimising the generalized or
+         the ordinary cross-validation criterion. For "df", "gcv" and "cv" a positive spar= is
+         where the search starts (the program starts from the previous analysis's SPAR).
+spar, df numbers, as method says; df= is for method "df" only.
+norder   penalty order m, 2 to 10 (the spline has degree 2m - 1; 2 is the cubic smoothing
+         spline); None: derivative + 2, the program's choice. The penalty is
+         SPAR * integral of the squared m-th derivative / ((m - 1)!)^2, so for norder 2 SPAR is
+         the lam of scipy.interpolate.make_smoothing_spline with w= the weights.
+t        None, or the multiple of the standard error for the limits (finite, >= 0), such as
+         the two-sided t quantile for residual_df degrees of freedom. Needs norder =
+         derivative + 2. The limits take time quadratic in the number of points.
+weights  None, or precision weights, one per observation, positive and finite.
+
+Returns a Fit with numpy float64 arrays x (the distinct abscissae, ascending), y (the mean
+response at each), counts (observations merged into each), fitted, leverages, estimate (the
+derivative asked for; the fitted curve for 0), lower and upper (estimate -/+ t standard errors,
+None without t), and floats df, spar, gcv, cv (the variance estimate of an observation of weight
+1), residual_df (observations - df), and int norder.
+
+Raises ValueError for arguments that break these rules (the message names the argument and the
+first offending index) and RuntimeError for a fit the smoother refuses (its message, such as
+"Nobs < 2*NORDER + 1") or one that meets a domain failure. The inputs are never modified, and
+other Python threads run while it computes.)";
+
+const char* const kReadResultsDoc = R"(read_results(path)
+
+Reads a results file of the flexfit program by its own rules (the header names the columns;
+fields of 24 columns, D or E exponents, nan) and returns a dict of numpy float64 arrays named
+by the header: X, Y, PRED, LOWER, UPPER for the curve, X, DERIV, LOWER, UPPER for a derivative.
+Raises OSError when the file cannot be read and ValueError when it is no results file.)";
+
+// One result of smooth; the arrays are numpy arrays (lower and upper None without t).
+struct PyFit {
+  py::object x, y, counts, fitted, leverages, estimate, lower, upper;
+  double df, spar, gcv, cv, residual_df;
+  int norder;
+};
+
+[[noreturn]] void refuse(const std::string& message) {
+  throw py::value_error(message);
+}
+
+// A numpy array that owns the vector's values, without copying them.
+py::object numpy_of(std::vector<double>&& values) {
+  auto* owned = new std::vector<double>(std::move(values));
+  py::capsule owner(owned, [](void* p) { delete static_cast<std::vector<double>*>(p); });
+  return py::array_t<double>(static_cast<py::ssize_t>(owned->size()), owned->data(), owner);
+}
+
+// A one-dimensional array-like of numbers as doubles, copied (the caller's array stays as it is,
+// whatever other threads do with it while the fit runs).
+std::vector<double> doubles_of(const py::handle& value, const char* name) {
+  const py::module_ numpy = py::module_::import("numpy");
+  py::array a;
+  try {
+    a = numpy.attr("asarray")(value);
+    if (a.dtype().kind() == 'O') a = numpy.attr("asarray")(value, "float64");
+  } catch (const py::error_already_set& e) {
+    refuse(std::string(name) + " is not an array of numbers: " + e.what());
+  }
+  const char kind = a.dtype().kind();
+  if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'b') {
+    refuse(std::string(name) + " is not an array of numbers: its dtype is " +
+           std::string(py::str(a.dtype())));
+  }
+  if (a.ndim() != 1) {
+    refuse(std::string(name) + " must be one-dimensional, not of " + std::to_string(a.ndim()) +
+           " dimensions");
+  }
+  const auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
+  if (!d) throw py::error_already_set();
+  return std::vector<double>(d.data(), d.data() + d.size());
+}
+
+int integer_of(const py::handle& value, const char* name) {
+  if (py::isinstance<py::bool_>(value) ||
+      !py::isinstance(value, py::module_::import("numbers").attr("Integral"))) {
+    refuse(std::string(name) + " must be an integer, not " + std::string(py::repr(value)));
+  }
+  // Compared as Python integers first: one beyond C's long long would not even convert.
+  const py::int_ v(py::reinterpret_borrow<py::object>(value));
+  if (v.attr("__abs__")().attr("__gt__")(py::int_(1000000)).cast<bool>()) {
+    refuse(std::string(name) + " is out of range: " + std::string(py::repr(value)));
+  }
+  return v.cast<int>();
+}
+
+std::optional<double> real_of(const py::handle& value, const char* name) {
+  if (value.is_none()) return std::nullopt;
+  if (py::isinstance<py::bool_>(value) ||
+      !py::isinstance(value, py::module_::import("numbers").attr("Real"))) {
+    refuse(std::string(name) + " must be a number, not " + std::string(py::repr(value)));
+  }
+  return value.cast<double>();
+}
+
+flexfit::Method method_of(const py::handle& value) {
+  const std::string m = py::isinstance<py::str>(value) ? value.cast<std::string>() : "";
+  if (m == "spar") return flexfit::Method::spar;
+  if (m == "df") return flexfit::Method::df;
+  if (m == "gcv") return flexfit::Method::gcv;
+  if (m == "cv") return flexfit::Method::cv;
+  refuse("method must be one of \"spar\", \"df\", \"gcv\", \"cv\", not " +
+         std::string(py::repr(value)));
+}
+
+PyFit smooth(const py::object& x_in, const py::object& y_in, const py::object& derivative,
+             const py::object& method, const py::object& spar, const py::object& df,
+             const py::object& norder, const py::object& t, const py::object& weights_in) {
+  const std::vector<double> x = doubles_of(x_in, "x");
+  const std::vector<double> y = doubles_of(y_in, "y");
+  std::vector<double> weights;
+  if (!weights_in.is_none()) weights = doubles_of(weights_in, "weights");
+  flexfit::Options o;
+  o.derivative = integer_of(derivative, "derivative");
+  o.method = method_of(method);
+  const std::optional<double> spar_value = real_of(spar, "spar");
+  const std::optional<double> df_value = real_of(df, "df");
+  if (o.method == flexfit::Method::spar && !spar_value) refuse("method \"spar\" needs spar=");
+  if (o.method == flexfit::Method::df && !df_value) refuse("method \"df\" needs df=");
+  if (o.method != flexfit::Method::df && df_value) refuse("df= is for method \"df\" only");
+  o.spar = spar_value.value_or(0.0);
+  o.df = df_value.value_or(0.0);
+  if (!norder.is_none()) {
+    o.norder = integer_of(norder, "norder");
+    if (o.norder == 0) refuse("norder must be 2 to 10 (None: derivative + 2), not 0");
+  }
+  o.t = real_of(t, "t");
+  o.weights = weights;
+
+  flexfit::Fit f;
+  try {
+    const py::gil_scoped_release release;
+    f = flexfit::smooth(x, y, o);
+  } catch (const flexfit::Error& e) {
+    if (e.kind() == flexfit::Error::Kind::argument) throw py::value_error(e.what());
+    throw std::runtime_error(e.what());  // RuntimeError
+  }
+  const bool limits = o.t.has_value();
+  return PyFit{numpy_of(std::move(f.x)),
+               numpy_of(std::move(f.y)),
+               numpy_of(std::move(f.counts)),
+               numpy_of(std::move(f.fitted)),
+               numpy_of(std::move(f.leverages)),
+               numpy_of(std::move(f.estimate)),
+               limits ? numpy_of(std::move(f.lower)) : py::none(),
+               limits ? numpy_of(std::move(f.upper)) : py::none(),
+               f.df,
+               f.spar,
+               f.gcv,
+               f.cv,
+               f.residual_df,
+               f.norder};
+}
+
+py::dict read_results(const py::object& path) {
+  const py::object file = py::module_::import("io").attr("open")(path, "rb");
+  std::string text;
+  try {
+    text = py::bytes(file.attr("read")());
+  } catch (...) {
+    file.attr("close")();
+    throw;
+  }
+  file.attr("close")();
+  const std::string name = py::str(py::module_::import("os").attr("fspath")(path));
+  flexfit::plot::ResultsTable table;
+  try {
+    table = flexfit::plot::parse_results_lines(text, name);
+  } catch (const flexfit::plot::PlotError& e) {
+    throw py::value_error(e.what());
+  }
+  const bool curve = table.layout == flexfit::plot::ResultsLayout::curve;
+  std::vector<double> x, y, estimate, lower, upper;
+  for (const flexfit::plot::ResultsRow& r : table.rows) {
+    x.push_back(r.x);
+    y.push_back(r.y);
+    estimate.push_back(r.estimate);
+    lower.push_back(r.lower);
+    upper.push_back(r.upper);
+  }
+  py::dict columns;
+  columns["X"] = numpy_of(std::move(x));
+  if (curve) columns["Y"] = numpy_of(std::move(y));
+  columns[curve ? "PRED" : "DERIV"] = numpy_of(std::move(estimate));
+  columns["LOWER"] = numpy_of(std::move(lower));
+  columns["UPPER"] = numpy_of(std::move(upper));
+  return columns;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_flexfit, m) {
+  m.doc() = "The compiled part of the flexfit package: smooth and read_results.";
+  py::options options;
+  options.disable_function_signatures();  // the docstrings open with the Python signature
+
+  py::class_<PyFit>(m, "Fit", "One fit of flexfit.smooth: see help(flexfit.smooth).")
+      .def_readonly("x", &PyFit::x)
+      .def_readonly("y", &PyFit::y)
+      .def_readonly("counts", &PyFit::counts)
+      .def_readonly("fitted", &PyFit::fitted)
+      .def_readonly("leverages", &PyFit::leverages)
+      .def_readonly("estimate", &PyFit::estimate)
+      .def_readonly("lower", &PyFit::lower)
+      .def_readonly("upper", &PyFit::upper)
+      .def_readonly("df", &PyFit::df)
+      .def_readonly("spar", &PyFit::spar)
+      .def_readonly("gcv", &PyFit::gcv)
+      .def_readonly("cv", &PyFit::cv)
+      .def_readonly("residual_df", &PyFit::residual_df)
+      .def_readonly("norder", &PyFit::norder)
+      .def("__repr__", [](const PyFit& f) {
+        return "<flexfit.Fit of " + std::to_string(py::len(f.x)) + " points, NORDER " +
+               std::to_string(f.norder) + ", DF " + std::string(py::str(py::float_(f.df))) +
+               ", SPAR " + std::string(py::str(py::float_(f.spar))) + ">";
+      });
+
+  m.def("smooth", &smooth, kSmoothDoc, py::arg("x"), py::arg("y"), py::kw_only(),
+        py::arg("derivative") = 0, py::arg("method") = "gcv", py::arg("spar") = py::none(),
+        py::arg("df") = py::none(), py::arg("norder") = py::none(), py::arg("t") = py::none(),
+        py::arg("weights") = py::none());
+  m.def("read_results", &read_results, kReadResultsDoc, py::arg("path"));
+  m.attr("__version__") = flexfit::version();
+}

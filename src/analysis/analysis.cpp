@@ -1,0 +1,106 @@
+// analysis.cpp - an analysis: the calls into the numerics, and the areas they work in.
+#include "analysis/analysis.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <optional>
+
+#include "derivatives/conflimits.h"
+#include "derivatives/fitderiv.h"
+#include "smoother/smooth.h"
+
+namespace flexfit::analysis {
+
+namespace {
+
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+
+std::size_t sz(int v) {
+  return static_cast<std::size_t>(v);
+}
+
+}  // namespace
+
+// The areas SMOOTH and FITDERIV share (the state-space form's, and the wide one holding the
+// unrounded fit the derivative step continues from, with its mark, at the orders that make one),
+// and those of the interval step, made on first use.
+struct Analysis::Areas {
+  Areas(int n, int norder)
+      : work(std::max(smoother::smooth_work_size(n, norder),
+                      derivatives::fitderiv_work_size(n, norder))),
+        state_space(smoother::state_space_work_size(n, 1, norder)),
+        wide(smoother::needs_wide_fit(norder) ? derivatives::fitderiv_wide_size(n, norder, 1) : 0) {
+  }
+
+  std::vector<double> work;
+  std::vector<double> state_space;
+  std::vector<smoother::wide> wide;
+  smoother::WideMark mark{};
+  std::optional<derivatives::ConfLimitsAreas> limits;
+};
+
+Analysis::Analysis(Points points, int norder)
+    : points_(std::move(points)),
+      norder_(norder),
+      fitted_(sz(points_.n())),
+      leverages_(sz(points_.n())),
+      estimate_(sz(points_.n())),
+      half_widths_(sz(points_.n())),
+      areas_(std::make_unique<Areas>(points_.n(), norder)) {}
+
+Analysis::~Analysis() = default;
+Analysis::Analysis(Analysis&&) noexcept = default;
+Analysis& Analysis::operator=(Analysis&&) noexcept = default;
+
+int Analysis::fit(int method, Criteria& c) {
+  const int n = points_.n();
+  int ier = 0;
+  smoother::SMOOTH(n, 1, norder_, points_.x, points_.w, points_.y, fitted_, leverages_, c.gcv, c.cv,
+                   c.df, c.spar, static_cast<double>(n), areas_->work, method, 0, ier,
+                   smoother::SmoothArea{areas_->state_space, areas_->wide, areas_->mark});
+  fitted_ok_ = ier == 0;
+  spar_ = fitted_ok_ ? c.spar : kNotANumber;
+  if (!fitted_ok_) {
+    std::fill(fitted_.begin(), fitted_.end(), kNotANumber);
+    std::fill(leverages_.begin(), leverages_.end(), kNotANumber);
+  }
+  return ier;
+}
+
+int Analysis::derive(int order) {
+  if (order == 0) {
+    estimate_ = fitted_;
+    return 0;
+  }
+  const int n = points_.n();
+  int ier = 0;
+  derivatives::FITDERIV(n, n, 1, norder_, order, points_.x, fitted_, points_.x, estimate_,
+                        areas_->work, ier, areas_->wide, areas_->mark);
+  if (ier != 0 || !fitted_ok_) std::fill(estimate_.begin(), estimate_.end(), kNotANumber);
+  return ier;
+}
+
+void Analysis::prepare_limits() {
+  const int n = points_.n();
+  if (!areas_->limits) areas_->limits.emplace(n, norder_);
+  std::fill(half_widths_.begin(), half_widths_.end(), 0.0);
+  derivatives::column_variances(points_.x, spar_, n, norder_, points_.w, areas_->limits->v,
+                                *areas_->limits);
+}
+
+math::Fault Analysis::form_limits(double t, double cv) {
+  math::Fault fault = math::Fault::none;
+  derivatives::form_half_widths(areas_->limits->v, points_.n(), t, cv, half_widths_, fault);
+  return fault;
+}
+
+math::Fault Analysis::limits(double t, double cv) {
+  if (!areas_->limits) areas_->limits.emplace(points_.n(), norder_);
+  math::Fault fault = math::Fault::none;
+  derivatives::CONFLIMITS(points_.x, spar_, points_.n(), norder_, cv, points_.w, t, half_widths_,
+                          *areas_->limits, fault);
+  return fault;
+}
+
+}  // namespace flexfit::analysis

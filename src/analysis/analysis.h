@@ -1,0 +1,79 @@
+// analysis.h - one analysis of merged points: the fit, the estimate and the limits, each in
+// work areas of its own. The program, the library and the Python module all come through here.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "analysis/points.h"
+#include "math/domain_functions.h"
+
+namespace flexfit::analysis {
+
+// What SMOOTH takes and gives back besides the arrays: in, df is the target of method 2 and
+// spar the SPAR of method 1 or, when positive, where a search starts; out, the returned fit's.
+// A fit refused before fitting leaves all four as they were.
+struct Criteria {
+  double spar = 0;
+  double df = 0;
+  double gcv = 0;
+  double cv = 0;
+};
+
+// An analysis owns its points and everything the numerics work in (work areas sized from n,
+// and the unrounded fit that the derivative step continues from), so that nothing ties one
+// analysis to another and analyses of different data may run at once on different threads.
+class Analysis {
+ public:
+  // Points to be fitted with penalty order norder (the derivative step interpolates with a
+  // spline of that order too). Allocates the work areas of the fit and the estimate.
+  Analysis(Points points, int norder);
+  ~Analysis();
+  Analysis(Analysis&&) noexcept;
+  Analysis& operator=(Analysis&&) noexcept;
+
+  const Points& points() const { return points_; }
+  int norder() const { return norder_; }
+
+  // SMOOTH on the points, method 1 (fixed SPAR), 2 (fixed DF), 3 (GCV) or 4 (CV), the largest
+  // DF allowed being n. Returns SMOOTH's code (smoother/smooth.h); after any code but 0 the
+  // fitted values and leverages are NaN, describing no fit.
+  int fit(int method, Criteria& criteria);
+  std::span<const double> fitted() const { return fitted_; }
+  std::span<const double> leverages() const { return leverages_; }
+
+  // The estimate of derivative `order` at every point: the fitted values themselves for 0,
+  // else FITDERIV of them (the interpolating spline of order norder, in wide after a wide fit).
+  // Returns FITDERIV's code (0 for order 0); after a code but 0, or after a refused fit, the
+  // estimates are NaN.
+  int derive(int order);
+  std::span<const double> estimate() const { return estimate_; }
+
+  // The interval step of the last fit (at its own SPAR; NaN after a refused fit), whose estimate
+  // is the derivative of order norder - 2 (the curve for NORDER 2), in two halves for the
+  // dialogue, which asks for t between them: the variance of every estimate, then the
+  // half-widths for t and the variance estimate cv (form_limits after prepare_limits only). Or
+  // both at once. The variances cost time quadratic in n (one row of the estimates' operator
+  // per point); the work areas are made when first asked for. A fault of the half-widths (an
+  // infinite variance) stops them at its point.
+  void prepare_limits();
+  math::Fault form_limits(double t, double cv);
+  math::Fault limits(double t, double cv);
+  std::span<const double> half_widths() const { return half_widths_; }
+
+ private:
+  struct Areas;  // the numerics' work areas, known to analysis.cpp alone
+
+  Points points_;
+  int norder_;
+  bool fitted_ok_ = false;  // the last fit succeeded
+  double spar_ = 0;         // its SPAR (NaN after a refused fit)
+  std::vector<double> fitted_;
+  std::vector<double> leverages_;
+  std::vector<double> estimate_;
+  std::vector<double> half_widths_;
+  std::unique_ptr<Areas> areas_;
+};
+
+}  // namespace flexfit::analysis

@@ -1,0 +1,192 @@
+// smooth_call.cpp - flexfit::smooth: the input rules, then one analysis, then its values.
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "analysis/smoother_messages.h"
+#include "flexfit/flexfit.h"
+#include "math/domain_functions.h"
+#include "smoother/order_limits.h"
+#include "smoother/search_fault.h"
+
+namespace flexfit {
+
+namespace {
+
+constexpr int kMaxNorder = smoother::kMaxNorder;
+
+// A value as a message shows it: the shortest text that reads back as the same double.
+std::string shown(double v) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  return std::string(text, end);
+}
+
+[[noreturn]] void refuse(const std::string& message) {
+  throw Error(Error::Kind::argument, message);
+}
+
+[[noreturn]] void fail(const std::string& message) {
+  throw Error(Error::Kind::fit, message);
+}
+
+std::string fault_text(math::Fault fault) {
+  return std::string(math::describe(fault)) + " (" + std::string(math::report_code(fault)) + ")";
+}
+
+int norder_of(const Options& o) {
+  return o.norder == 0 ? o.derivative + 2 : o.norder;
+}
+
+void check_options(const Options& o) {
+  if (o.norder != 0 && (o.norder < 2 || o.norder > kMaxNorder)) {
+    refuse("norder must be 0 (derivative + 2) or 2 to " + std::to_string(kMaxNorder) + ", not " +
+           std::to_string(o.norder));
+  }
+  const int highest = o.norder == 0 ? kMaxNorder - 2 : o.norder - 1;
+  if (o.derivative < 0 || o.derivative > highest) {
+    refuse("derivative must be 0 to " + std::to_string(highest) +
+           (o.norder == 0 ? "" : " (norder - 1)") + ", not " + std::to_string(o.derivative));
+  }
+  if (!std::isfinite(o.spar) || o.spar < 0) {
+    refuse("spar must be finite and not negative, not " + shown(o.spar));
+  }
+  if (!std::isfinite(o.df)) refuse("df must be finite, not " + shown(o.df));
+  if (o.t) {
+    if (!std::isfinite(*o.t) || *o.t < 0) {
+      refuse("t must be finite and not negative, not " + shown(*o.t));
+    }
+    if (norder_of(o) != o.derivative + 2) {
+      refuse("t: the limits are formed for norder = derivative + 2 only, not norder " +
+             std::to_string(norder_of(o)) + " with derivative " + std::to_string(o.derivative));
+    }
+  }
+}
+
+void check_inputs(std::span<const double> x, std::span<const double> y, const Options& o) {
+  if (x.size() != y.size()) {
+    refuse("x and y differ in length: x has " + std::to_string(x.size()) + " values, y " +
+           std::to_string(y.size()));
+  }
+  if (x.size() > static_cast<std::size_t>(INT_MAX)) {
+    refuse("x has " + std::to_string(x.size()) + " values, more than " + std::to_string(INT_MAX));
+  }
+  if (!o.weights.empty() && o.weights.size() != x.size()) {
+    refuse("weights has " + std::to_string(o.weights.size()) +
+           " values, not one per observation (" + std::to_string(x.size()) + ")");
+  }
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (!std::isfinite(x[i])) refuse("x[" + std::to_string(i) + "] is not finite: " + shown(x[i]));
+  }
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    if (std::isinf(y[i])) {
+      refuse("y[" + std::to_string(i) + "] is infinite (a missing value is NaN): " + shown(y[i]));
+    }
+  }
+  for (std::size_t i = 0; i < o.weights.size(); ++i) {
+    const double w = o.weights[i];
+    if (!(w > 0) || std::isinf(w)) {
+      refuse("weights[" + std::to_string(i) + "] is not positive and finite: " + shown(w));
+    }
+  }
+}
+
+// The observations whose y is not missing, in their order.
+analysis::Points points_of(std::span<const double> x, std::span<const double> y,
+                           std::span<const double> weights) {
+  std::vector<double> ux, uy, uw;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (std::isnan(y[i])) continue;
+    ux.push_back(x[i]);
+    uy.push_back(y[i]);
+    if (!weights.empty()) uw.push_back(weights[i]);
+  }
+  return analysis::merge_observations(std::move(ux), std::move(uy), uw);
+}
+
+int method_number(Method m) {
+  switch (m) {
+    case Method::spar:
+      return 1;
+    case Method::df:
+      return 2;
+    case Method::gcv:
+      return 3;
+    case Method::cv:
+      return 4;
+  }
+  refuse("method is none of spar, df, gcv, cv");
+}
+
+std::vector<double> copy_of(std::span<const double> v) {
+  return std::vector<double>(v.begin(), v.end());
+}
+
+}  // namespace
+
+Fit smooth(std::span<const double> x, std::span<const double> y, const Options& options) {
+  check_options(options);
+  check_inputs(x, y, options);
+  const int norder = norder_of(options);
+  const int method = method_number(options.method);
+  analysis::Analysis a(points_of(x, y, options.weights), norder);
+  const int n = a.points().n();
+
+  // As the program asks: the target DF for method 2; for a search a positive SPAR is its start.
+  analysis::Criteria c;
+  c.spar = options.spar;
+  c.df = method == 2 ? options.df : n - 2.0;
+  const int ier = a.fit(method, c);
+  if (const math::Fault fault = smoother::search_fault_of(ier); fault != math::Fault::none) {
+    fail("the SPAR search met a domain failure: " + fault_text(fault));
+  }
+  if (ier != 0) {
+    fail(std::string(analysis::smoother_message(ier).value_or("the smoother refused the fit")) +
+         " (" + std::to_string(n) + " distinct x, NORDER " + std::to_string(norder) + ")");
+  }
+  if (a.derive(options.derivative) != 0) {
+    fail("the derivative estimate failed: a zero pivot in the interpolation system");
+  }
+  if (options.t) {
+    const math::Fault fault = a.limits(*options.t, c.cv);  // the band of this very fit
+    if (fault != math::Fault::none) fail("the limits met a domain failure: " + fault_text(fault));
+  }
+
+  Fit f;
+  f.x = copy_of(a.points().x);
+  f.y = copy_of(a.points().y);
+  f.counts = copy_of(a.points().counts);
+  f.fitted = copy_of(a.fitted());
+  f.leverages = copy_of(a.leverages());
+  f.estimate = copy_of(a.estimate());
+  if (options.t) {
+    const std::span<const double> hw = a.half_widths();
+    f.lower.resize(f.estimate.size());
+    f.upper.resize(f.estimate.size());
+    for (std::size_t i = 0; i < f.estimate.size(); ++i) {
+      f.lower[i] = f.estimate[i] - hw[i];
+      f.upper[i] = f.estimate[i] + hw[i];
+    }
+  }
+  double observations = 0;
+  for (double k : f.counts) observations += k;
+  f.df = c.df;
+  f.spar = c.spar;
+  f.gcv = c.gcv;
+  f.cv = c.cv;
+  f.residual_df = observations - c.df;
+  f.norder = norder;
+  f.derivative = options.derivative;
+  return f;
+}
+
+const char* version() {
+  return FLEXFIT_VERSION;
+}
+
+}  // namespace flexfit
