@@ -1,6 +1,7 @@
 // plane_rotation.h - the Givens rotation that zeroes one entry against another, guarded in range.
 #pragma once
 
+#include "smoother/double_double.h"
 #include "smoother/wide_float.h"
 #include "smoother/wide_sqrt.h"
 
@@ -27,6 +28,12 @@ struct SquareRange<wide> {
     return t * t * t * t * t * t * t * t * t * t * t * t * t * t * t * t;  // 2^-16000
   }
   static constexpr wide high() { return 1 / low(); }
+};
+// The lower end keeps the squares' lower parts normal numbers, which hold their last 53 bits.
+template <>
+struct SquareRange<dd> {
+  static constexpr dd low() { return dd(0x1p-900); }
+  static constexpr dd high() { return dd(0x1p960); }
 };
 
 // The rotation that takes (a, b) to (r, 0), r = sqrt(a^2 + b^2) >= 0; b = 0 gives the identity.
