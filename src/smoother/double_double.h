@@ -13,8 +13,8 @@ namespace flexfit::smoother {
 // units of 2^-106 relative: the bounds Joldes, Muller and Popescu (2017) prove for these
 // algorithms are 2 (sum with a double), 3 (sum), 1.5 (product with a double), 7 (product),
 // 3.5 (quotient by a double) and 15 (quotient), in units of 2^-106. The range is double's, less
-// the top 2^27 (a split of a magnitude beyond 2^996 overflows), and the lower part loses bits
-// when it falls below double's normal range (a value below about 2^-916). Infinities become NaN.
+// the top 2^27 (a split of a magnitude beyond 2^996 overflows); below 2^-968 a value keeps fewer
+// than 106 bits (its lower part falls among the subnormal numbers). Infinities become NaN.
 struct dd {
   double hi, lo;
 

@@ -29,11 +29,12 @@ struct SquareRange<wide> {
   }
   static constexpr wide high() { return 1 / low(); }
 };
-// The lower end keeps the squares' lower parts normal numbers, which hold their last 53 bits.
+// double's range serves: above 2^-960 the squares keep all their 106 bits, and below 2^960 their
+// roots split without overflow.
 template <>
 struct SquareRange<dd> {
-  static constexpr dd low() { return dd(0x1p-900); }
-  static constexpr dd high() { return dd(0x1p960); }
+  static constexpr dd low() { return dd(SquareRange<double>::low()); }
+  static constexpr dd high() { return dd(SquareRange<double>::high()); }
 };
 
 // The rotation that takes (a, b) to (r, 0), r = sqrt(a^2 + b^2) >= 0; b = 0 gives the identity.
