@@ -1,4 +1,5 @@
-// conflimits_bench.cpp - the interval step after a GCV fit, as the user gets it and in double.
+// conflimits_bench.cpp - the interval step after a GCV fit, as the user gets it and in double;
+// its operator's rows in each floating type.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,8 +12,11 @@
 #include "bench_data.h"
 #include "derivatives/conflimits.h"
 #include "derivatives/conflimits_seed.h"
+#include "derivatives/operator_rows.h"
 #include "smooth_calls.h"
+#include "smoother/double_double.h"
 #include "smoother/wide_area.h"
+#include "smoother/wide_float.h"
 
 namespace {
 
@@ -92,6 +96,71 @@ void run(benchmark::State& state) {
   if (nan_count != 0) state.SetLabel("rejected: no measure");
 }
 
+// The operators of the interval step in F at the GCV fit's SPAR, and their areas.
+template <class F>
+struct RowOperators {
+  RowOperators(const Analysis& a)
+      : n(a.data.size()),
+        smoother(flexfit::smoother::smoother_operator_size(n, a.norder)),
+        smoother_scratch(flexfit::smoother::smoother_operator_scratch_size(n, a.norder)),
+        apply_scratch(flexfit::smoother::smoother_apply_scratch_size(n, a.norder)),
+        estimate(flexfit::derivatives::estimate_operator_size(n, a.norder)),
+        row(static_cast<std::size_t>(n)),
+        intervals(static_cast<std::size_t>(n)) {}
+  bool form(const Analysis& a) {
+    ops = {};
+    return flexfit::derivatives::form<F>(ops, a.data.x, a.fit.spar, n, a.norder, a.data.w, smoother,
+                                         smoother_scratch, estimate, intervals);
+  }
+  int n;
+  std::vector<F> smoother, smoother_scratch, apply_scratch, estimate, row;
+  std::vector<int> intervals;
+  flexfit::derivatives::Operators<F> ops;
+};
+
+// Every kRowStride-th row of the operator in F, each with its bound and its sum V, as the step
+// forms a row; the counter per_row is the time of one row.
+constexpr int kRowStride = 20;
+
+template <class F>
+void rows(benchmark::State& state) {
+  Analysis a(static_cast<int>(state.range(1)), static_cast<int>(state.range(0)));
+  if (!analysis_for(state, a)) return;
+  RowOperators<F> r(a);
+  if (!r.form(a)) {
+    state.SkipWithError("the operators cannot be formed");
+    return;
+  }
+  int count = 0;
+  for (auto _ : state) {
+    count = 0;
+    for (int j = 0; j < r.n; j += kRowStride, ++count) {
+      F largest = 0;
+      const F scale = flexfit::derivatives::operator_row<F>(
+          r.ops, j, r.n, a.norder, a.fit.spar, a.data.w, r.row, r.apply_scratch, largest);
+      const F sum = flexfit::derivatives::row_sum<F>(r.row, a.data.w, r.n);
+      benchmark::DoNotOptimize(scale);
+      benchmark::DoNotOptimize(sum);
+    }
+  }
+  state.counters["per_row"] = benchmark::Counter(
+      count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The forming of both operators in F, once per interval step.
+template <class F>
+void forms(benchmark::State& state) {
+  Analysis a(static_cast<int>(state.range(1)), static_cast<int>(state.range(0)));
+  if (!analysis_for(state, a)) return;
+  RowOperators<F> r(a);
+  bool usable = true;
+  for (auto _ : state) {
+    usable = r.form(a);
+    benchmark::DoNotOptimize(r.smoother.data());
+  }
+  if (!usable) state.SetLabel("rejected: no measure");
+}
+
 // Each BM_ConfLimits is registered next to its BM_ConfLimitsDouble, so the pair runs back to back.
 const bool registered = [] {
   for (int norder : {2, 4, 10}) {
@@ -99,6 +168,29 @@ const bool registered = [] {
         ->Args({norder, 1000})
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ConfLimitsDouble", run<conflimits_double>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
+  }
+  // The rows and the forming in double, double-double and wide, side by side.
+  for (int norder : {4, 10}) {
+    using flexfit::smoother::dd;
+    using flexfit::smoother::wide;
+    benchmark::RegisterBenchmark("BM_RowsDouble", rows<double>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RowsDD", rows<dd>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RowsWide", rows<wide>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FormDouble", forms<double>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FormDD", forms<dd>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FormWide", forms<wide>)
         ->Args({norder, 1000})
         ->Unit(benchmark::kMillisecond);
   }

@@ -7,6 +7,8 @@ BM_ConfLimitsDouble) and prints the median CPU times over the repetitions, the r
 medians, and the smallest and largest ratio of repetitions with the same index. DF: the
 counter df of a fit, or step_df (the DF the interval step's own fits reached). A side whose call
 failed (label "failed ...", "rejected ...") has no time worth comparing: the row says so instead.
+Then the families timed in each floating type (BM_XDouble, BM_XDD, BM_XWide with the same args,
+such as BM_Rows and BM_Form) as double : dd : wide, the medians relative to double's.
 """
 import json
 import statistics
@@ -57,6 +59,29 @@ def main():
             ratio = statistics.median(ours["ms"].values()) / statistics.median(base["ms"].values())
             row += f" {ratio:7.2f} {min(per_rep):6.2f}..{max(per_rep):<6.2f}"
         print(row)
+    precisions(runs)
+
+
+def precisions(runs):
+    """The families in double, double-double and wide: median ms and double : dd : wide."""
+    header = False
+    for name, base in runs.items():
+        family, _, args = name.partition("/")
+        if not family.endswith("Double"):
+            continue
+        stem = family[:-len("Double")]
+        sides = [runs.get(f"{stem}{p}/{args}") for p in ("DD", "Wide")]
+        if None in sides:
+            continue
+        if not header:
+            print(f"\n{'family/args':26} {'double ms':>10} {'dd ms':>10} {'wide ms':>10}"
+                  f" {'double : dd : wide':>22}")
+            header = True
+        medians = [statistics.median(r["ms"].values()) if r["ms"] and not r["label"]
+                   else float("nan") for r in [base] + sides]
+        print(f"{stem + '/' + args:26} {medians[0]:10.3f} {medians[1]:10.3f} {medians[2]:10.3f}"
+              f"      1 : {medians[1] / medians[0]:5.2f} : {medians[2] / medians[0]:6.2f}")
+
 
 if __name__ == "__main__":
     main()

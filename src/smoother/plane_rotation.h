@@ -1,6 +1,7 @@
 // plane_rotation.h - the Givens rotation that zeroes one entry against another, guarded in range.
 #pragma once
 
+#include "smoother/double_double.h"
 #include "smoother/wide_float.h"
 #include "smoother/wide_sqrt.h"
 
@@ -27,6 +28,13 @@ struct SquareRange<wide> {
     return t * t * t * t * t * t * t * t * t * t * t * t * t * t * t * t;  // 2^-16000
   }
   static constexpr wide high() { return 1 / low(); }
+};
+// double's range serves: above 2^-960 the squares keep all their 106 bits, and below 2^960 their
+// roots split without overflow.
+template <>
+struct SquareRange<dd> {
+  static constexpr dd low() { return dd(SquareRange<double>::low()); }
+  static constexpr dd high() { return dd(SquareRange<double>::high()); }
 };
 
 // The rotation that takes (a, b) to (r, 0), r = sqrt(a^2 + b^2) >= 0; b = 0 gives the identity.

@@ -1,0 +1,98 @@
+// operator_rows.h - one row of the interval step's operator and its sum V, in a floating type F.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+
+#include "derivatives/estimate_operator.h"
+#include "smoother/state_space_operator.h"
+#include "smoother/wide_float.h"
+
+namespace flexfit::derivatives {
+
+// The relative error of the smoother's operator in F, on the scale of the vector it is applied
+// to, with room to spare over what was measured against the literal chain in wide (up to 3e-11
+// at NORDER 9 and 10, below 1e-13 up to NORDER 6).
+template <class F>
+constexpr double operator_error(int norder);
+template <>
+constexpr double operator_error<double>(int norder) {
+  return norder <= 6 ? 1e-12 : 1e-10;
+}
+
+// What a variance's square root may carry: a band's width to six digits, with room to spare.
+inline constexpr double kRowTolerance = 1e-7;
+
+// The operators of one precision, formed on first use.
+template <class F>
+struct Operators {
+  bool formed = false, usable = false;
+  smoother::SmootherOperator<F> h;
+  EstimateOperator<F> d;
+};
+
+template <class F>
+bool form(Operators<F>& ops, std::span<const double> x, double spar, int n, int norder,
+          std::span<const double> w, std::span<F> smoother_storage, std::span<F> smoother_scratch,
+          std::span<F> estimate_storage, std::span<int> intervals) {
+  if (!ops.formed) {
+    ops.formed = true;
+    ops.usable =
+        (spar == 0 || smoother::prepare_smoother_operator<F>(
+                          n, norder, x, w, spar, smoother_storage, smoother_scratch, ops.h) == 0) &&
+        (norder == 2 || prepare_estimate_operator<F>(x, n, norder, norder - 2, estimate_storage,
+                                                     intervals, ops.d) == 0);
+  }
+  return ops.usable;
+}
+
+// Row j of the operator A into a (n values, a[i] = A(j, i)), in F: z' = e_j' D, then
+// (W^-1 H W z)'. Returns the largest |w z| it smoothed, the scale of the smoother's error, and
+// leaves the largest |w a| in `largest_result`.
+template <class F>
+F operator_row(const Operators<F>& ops, int j, int n, int norder, double spar,
+               std::span<const double> w, std::span<F> z, std::span<F> scratch, F& largest_result) {
+  using smoother::abs;  // std::abs for double, its own for wide: never the int one
+  const auto sz = [](int i) { return static_cast<std::size_t>(i); };
+  if (norder > 2) {
+    estimate_operator_row<F>(ops.d, j, z);
+  } else {
+    std::fill(z.begin(), z.begin() + n, F(0));
+    z[sz(j)] = 1;
+  }
+  F largest = 0;
+  for (int i = 0; i < n; ++i) {
+    z[sz(i)] = static_cast<F>(w[sz(i)]) * z[sz(i)];
+    largest = std::max(largest, F(abs(z[sz(i)])));
+  }
+  if (spar > 0) smoother::apply_smoother_operator<F>(ops.h, z, z, scratch);
+  largest_result = 0;
+  for (int i = 0; i < n; ++i) {
+    largest_result = std::max(largest_result, F(abs(z[sz(i)])));
+    z[sz(i)] = z[sz(i)] / static_cast<F>(w[sz(i)]);
+  }
+  return largest;
+}
+
+// The row's error in F is about operator_error * scale in its entries, which carries the
+// largest entries, and with them sqrt(V(j)), to that over largest_result: whether that stays
+// within kRowTolerance (false when either is not finite).
+template <class F>
+bool row_within_tolerance(F scale, F largest_result, int norder) {
+  const double bound = operator_error<F>(norder) * static_cast<double>(scale);
+  return bound <= kRowTolerance * static_cast<double>(largest_result);
+}
+
+// V(j) = sum of a(i)^2 w(i) over the row a, in F.
+template <class F>
+F row_sum(std::span<const F> a, std::span<const double> w, int n) {
+  F sum = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    sum = sum + a[at] * a[at] * w[at];
+  }
+  return sum;
+}
+
+}  // namespace flexfit::derivatives
