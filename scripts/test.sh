@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh cmake ninja-build g++ libgtest-dev libbenchmark-dev libboost-dev libmpfr-dev \
-  python3 python3-numpy python3-scipy python3-gmpy2 time
+  python3 python3-numpy python3-scipy python3-gmpy2 python3-mpmath time
 # The plot tests read SVG, PNG and PDF pictures and check the manual page; they need gnuplot.
 bash scripts/install-deps.sh libxml2-dev libpng-dev poppler-utils man-db mandoc
 bash scripts/install-gnuplot.sh
