@@ -48,8 +48,9 @@ void per_point(benchmark::State& state, int n) {
       n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Arguments: NORDER, n. SMOOTH forced to double, method 1, the bands built in every call.
-void BM_ReinschDouble(benchmark::State& state) {
+// Arguments: NORDER, n. SMOOTH forced to double, method 1, the bands built in every call
+// (reuse 0) or taken from the work area as a search's trials take them (reuse 1).
+void reinsch_double(benchmark::State& state, int reuse) {
   const int m = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
   Problem p = make_problem(n, m);
   double gcv = 0, cv = 0, df = 0, spar = 0;
@@ -59,7 +60,7 @@ void BM_ReinschDouble(benchmark::State& state) {
   for (auto _ : state) {
     spar = p.spar;
     ier = 0;
-    sm::SMOOTH(n, 1, m, p.x, p.w, p.y, p.fitted, p.lev, gcv, cv, df, spar, n, p.work, 1, 0, ier,
+    sm::SMOOTH(n, 1, m, p.x, p.w, p.y, p.fitted, p.lev, gcv, cv, df, spar, n, p.work, 1, reuse, ier,
                p.area, mark);
     benchmark::DoNotOptimize(p.fitted.data());
     benchmark::ClobberMemory();
@@ -67,6 +68,13 @@ void BM_ReinschDouble(benchmark::State& state) {
   state.counters["ier"] = ier;
   state.counters["df"] = df;
   per_point(state, n);
+}
+
+void BM_ReinschDouble(benchmark::State& state) {
+  reinsch_double(state, 0);
+}
+void BM_ReinschDoubleReuse(benchmark::State& state) {
+  reinsch_double(state, 1);
 }
 
 // Arguments: NORDER, n. The state-space fit in F at the same SPAR.
@@ -95,6 +103,9 @@ void BM_StateSpaceFitWide(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReinschDouble)
+    ->ArgsProduct({{2, 4, 6, 10}, {1000, 10000}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReinschDoubleReuse)
     ->ArgsProduct({{2, 4, 6, 10}, {1000, 10000}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StateSpaceFit)

@@ -17,6 +17,7 @@
 
 #include "smoother/plane_rotation.h"
 #include "smoother/state_space_constants.h"
+#include "smoother/state_space_lanes.h"
 #include "smoother/wide_float.h"
 
 namespace flexfit::smoother {
@@ -24,7 +25,7 @@ namespace flexfit::smoother {
 template <int M>
 inline constexpr int kTriangleSize = M*(M + 1) / 2;
 
-// An upper triangular matrix of order M; the entries below the diagonal stay 0.
+// A square matrix of order M.
 template <class F, int M>
 using Square = std::array<std::array<F, M>, M>;
 
@@ -58,30 +59,40 @@ const StateSpaceMatrices<F, M>& state_space_matrices() {
   return matrices;
 }
 
+// The kernels below work on pairs (state_space_lanes.h): lane 0 and lane 1 are two independent
+// problems of the same order, usually the forward and the backward filter.
+template <class F, int M>
+using LaneSquare = std::array<std::array<LanePair<F>, M>, M>;
+template <class F, int M>
+using LaneVector = std::array<LanePair<F>, M>;
+
 // The rotations of one step, in the order they were made, for the right-hand sides.
 template <class F, int M>
-using MeasurementRotations = std::array<PlaneRotation<F>, M>;
+using MeasurementRotations = std::array<PlaneRotation<LanePair<F>>, M>;
 template <class F, int M>
-using TriangleRotations = std::array<PlaneRotation<F>, kTriangleSize<M>>;
+using TriangleRotations = std::array<PlaneRotation<LanePair<F>>, kTriangleSize<M>>;
 
 // Measurement update: R (predicted) takes in the row (sw, 0, ..., 0), sw = 1 / sqrt(w / omega).
 // One rotation per row of R, each filling the observation row further to the right.
 template <class F, int M>
-void measurement_update(Square<F, M>& r, F sw, MeasurementRotations<F, M>& rot) {
-  std::array<F, M> o{};
+[[gnu::always_inline]] inline void measurement_update(LaneSquare<F, M>& r, LanePair<F> sw,
+                                                      MeasurementRotations<F, M>& rot) {
+  using V = LanePair<F>;
+  LaneVector<F, M> o;
   o[0] = sw;
+  for (int k = 1; k < M; ++k) o[k] = both(F(0));
   for (int k = 0; k < M; ++k) {
-    F d;
-    rot[k] = rotation_zeroing(r[k][k], o[k], d);
-    if (rot[k].s == 0) continue;
+    V d;
+    rot[k] = rotation_zeroing<F>(r[k][k], o[k], d);
     r[k][k] = d;
     for (int l = k + 1; l < M; ++l) rotate(rot[k], r[k][l], o[l]);
   }
 }
 
-// The same rotations on one right-hand side: z (M values) and the observation's sw * y.
+// The same rotations on one right-hand side: z (M pairs) and the observation's sw * y.
 template <class F, int M>
-void measurement_rhs(const MeasurementRotations<F, M>& rot, F* z, F yo) {
+[[gnu::always_inline]] inline void measurement_rhs(const MeasurementRotations<F, M>& rot,
+                                                   LanePair<F>* z, LanePair<F> yo) {
   for (int k = 0; k < M; ++k) rotate(rot[k], z[k], yo);
 }
 
@@ -93,27 +104,30 @@ void measurement_rhs(const MeasurementRotations<F, M>& rot, F* z, F yo) {
 // then row k of the new R, upper triangular by construction: row j of B is only mixed with rows
 // of R below k before row k meets it.
 template <class F, int M>
-void time_update(const StateSpaceMatrices<F, M>& mats, F kappa, F rho, Square<F, M>& r,
-                 TriangleRotations<F, M>& rot) {
-  std::array<F, M> sigma;
-  const F inv = 1 / rho;
+[[gnu::always_inline]] inline void time_update(const StateSpaceMatrices<F, M>& mats,
+                                               LanePair<F> kappa, LanePair<F> rho,
+                                               LaneSquare<F, M>& r, TriangleRotations<F, M>& rot) {
+  using V = LanePair<F>;
+  LaneVector<F, M> sigma;
+  const V inv = both(F(1)) / rho;
   sigma[M - 1] = kappa / square_root(rho);
   for (int j = M - 2; j >= 0; --j) sigma[j] = sigma[j + 1] * inv;
-  Square<F, M> a, b;
+  LaneSquare<F, M> a, b;
   for (int i = 0; i < M; ++i) {
-    for (int j = 0; j < M; ++j) {
-      a[i][j] = j >= i ? -(sigma[j] * mats.m1[i][j]) : F(0);
-      b[i][j] = j >= i ? sigma[j] * mats.m0[i][j] : F(0);
+    for (int j = 0; j < i; ++j) b[i][j] = both(F(0));
+    for (int j = i; j < M; ++j) {
+      a[i][j] = -(sigma[j] * both(mats.m1[i][j]));
+      b[i][j] = sigma[j] * both(mats.m0[i][j]);
     }
   }
   int at = 0;
   for (int k = M - 1; k >= 0; --k) {
-    std::array<F, M> left{}, right{};
+    LaneVector<F, M> left, right;
     for (int j = k; j < M; ++j) left[j] = r[k][j];
+    for (int j = k; j < M; ++j) right[j] = both(F(0));
     for (int j = k; j < M; ++j, ++at) {
-      F d;
-      rot[at] = rotation_zeroing(a[j][j], left[j], d);
-      if (rot[at].s == 0) continue;
+      V d;
+      rot[at] = rotation_zeroing<F>(a[j][j], left[j], d);
       a[j][j] = d;
       for (int l = j + 1; l < M; ++l) rotate(rot[at], a[j][l], left[l]);
       for (int l = k; l < M; ++l) rotate(rot[at], b[j][l], right[l]);
@@ -122,10 +136,11 @@ void time_update(const StateSpaceMatrices<F, M>& mats, F kappa, F rho, Square<F,
   }
 }
 
-// The same rotations on one right-hand side z (M values): the rows of A start at 0.
+// The same rotations on one right-hand side z (M pairs): the rows of A start at 0.
 template <class F, int M>
-void time_rhs(const TriangleRotations<F, M>& rot, F* z) {
-  std::array<F, M> za{};
+[[gnu::always_inline]] inline void time_rhs(const TriangleRotations<F, M>& rot, LanePair<F>* z) {
+  LaneVector<F, M> za;
+  for (int j = 0; j < M; ++j) za[j] = both(F(0));
   int at = 0;
   for (int k = M - 1; k >= 0; --k) {
     for (int j = k; j < M; ++j, ++at) rotate(rot[at], za[j], z[k]);
@@ -137,24 +152,29 @@ void time_rhs(const TriangleRotations<F, M>& rot, F* z) {
 // rotates rb's rows into rf from the last up, as in the time update, then solves C' q = e_0 for
 // the triangle C. The prediction of y_i is q . zc and its variance |q|^2.
 template <class F, int M>
-F combination(const Square<F, M>& rf, const Square<F, M>& rb, std::array<F, M>& q,
-              TriangleRotations<F, M>& rot) {
-  Square<F, M> c = rf;
+[[gnu::always_inline]] inline LanePair<F> combination(const LaneSquare<F, M>& rf,
+                                                      const LaneSquare<F, M>& rb,
+                                                      LaneVector<F, M>& q,
+                                                      TriangleRotations<F, M>& rot) {
+  using V = LanePair<F>;
+  LaneSquare<F, M> c;
+  for (int i = 0; i < M; ++i) {
+    for (int j = i; j < M; ++j) c[i][j] = rf[i][j];
+  }
   int at = 0;
   for (int k = M - 1; k >= 0; --k) {
-    std::array<F, M> l{};
+    LaneVector<F, M> l;
     for (int j = k; j < M; ++j) l[j] = (j % 2 == 0) ? rb[k][j] : -rb[k][j];
     for (int j = k; j < M; ++j, ++at) {
-      F d;
-      rot[at] = rotation_zeroing(c[j][j], l[j], d);
-      if (rot[at].s == 0) continue;
+      V d;
+      rot[at] = rotation_zeroing<F>(c[j][j], l[j], d);
       c[j][j] = d;
       for (int i = j + 1; i < M; ++i) rotate(rot[at], c[j][i], l[i]);
     }
   }
-  F v = 0;
+  V v = both(F(0));
   for (int j = 0; j < M; ++j) {
-    F s = j == 0 ? F(-1) : F(0);
+    V s = both(j == 0 ? F(-1) : F(0));
     for (int k = 0; k < j; ++k) s = s + c[k][j] * q[k];
     q[j] = -s / c[j][j];
     v = v + q[j] * q[j];
@@ -162,19 +182,22 @@ F combination(const Square<F, M>& rf, const Square<F, M>& rb, std::array<F, M>& 
   return v;
 }
 
-// The prediction from one right-hand side: zf (forward, M values) and zb (backward), rotated as
+// The prediction from one right-hand side: zf (forward, M pairs) and zb (backward), rotated as
 // in the combination, then q . zc.
 template <class F, int M>
-F combination_rhs(const TriangleRotations<F, M>& rot, const std::array<F, M>& q, const F* zf,
-                  const F* zb) {
-  std::array<F, M> zc;
+[[gnu::always_inline]] inline LanePair<F> combination_rhs(const TriangleRotations<F, M>& rot,
+                                                          const LaneVector<F, M>& q,
+                                                          const LanePair<F>* zf,
+                                                          const LanePair<F>* zb) {
+  using V = LanePair<F>;
+  LaneVector<F, M> zc;
   for (int j = 0; j < M; ++j) zc[j] = zf[j];
   int at = 0;
   for (int k = M - 1; k >= 0; --k) {
-    F t = zb[k];
+    V t = zb[k];
     for (int j = k; j < M; ++j, ++at) rotate(rot[at], zc[j], t);
   }
-  F p = 0;
+  V p = both(F(0));
   for (int j = 0; j < M; ++j) p = p + q[j] * zc[j];
   return p;
 }

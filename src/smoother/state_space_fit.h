@@ -11,13 +11,13 @@
 
 namespace flexfit::smoother {
 
-// Values of F the work area of state_space_fit must hold: per point the forward filter's
-// predicted triangle and its vector for every column, the prediction of every column and its
-// variance; and the backward filter's vectors.
+// Values of F the work area of state_space_fit must hold: per point one filter's predicted
+// triangle and its vector for every column, the prediction of every column and its variance;
+// and the two filters' vectors.
 constexpr std::size_t state_space_work_size(int n, int nvar, int m) {
   const std::size_t nn = static_cast<std::size_t>(n), nv = static_cast<std::size_t>(nvar);
   const std::size_t mm = static_cast<std::size_t>(m);
-  return nn * (mm * (mm + 1) / 2 + mm * nv + nv + 1) + mm * nv;
+  return nn * (mm * (mm + 1) / 2 + mm * nv + nv + 1) + 2 * mm * nv;
 }
 
 // The scales of the fit: g = 2^g_exponent no more than the mean gap and omega = 2^w_exponent no
@@ -73,18 +73,20 @@ template <class F, int M>
 void fit(int n, int nvar, std::span<const double> x, std::span<const double> w,
          std::span<const double> y, const StateSpaceScales<F>& scales, std::span<F> fitted,
          std::span<F> leverages, F& gcv, F& cv, F& df, std::span<F> work, int& ier) {
+  using V = LanePair<F>;
   constexpr int kTri = kTriangleSize<M>;
   const std::size_t nn = static_cast<std::size_t>(n), nv = static_cast<std::size_t>(nvar);
   const std::size_t stride = kTri + M * nv;  // per point: packed triangle, then M per column
-  F* const forward = work.data();
-  F* const predictions = forward + nn * stride;  // column after column
+  F* const stored = work.data();
+  F* const predictions = stored + nn * stride;  // column after column
   F* const variances = predictions + nn * nv;
-  F* const zb = variances + nn;  // M per column
+  F* const live_z = variances + nn;  // the filters' vectors: per column M pairs of lanes
   const StateSpaceMatrices<F, M>& mats = state_space_matrices<F, M>();
-  const F kappa = scales.kappa;
+  const V kappa = both(scales.kappa);
   auto scaled_weight = [&](int i) {
     return times_power_of_two(static_cast<F>(w[i]), -scales.w_exponent);
   };
+  auto root_weight = [&](int i) { return 1 / square_root(scaled_weight(i)); };
   auto scaled_gap = [&](int i) {  // rho of the interval (x_i, x_i+1)
     return times_power_of_two(static_cast<F>(x[i + 1]) - static_cast<F>(x[i]), -scales.g_exponent);
   };
@@ -92,55 +94,116 @@ void fit(int n, int nvar, std::span<const double> x, std::span<const double> w,
     return static_cast<F>(y[static_cast<std::size_t>(col) * nn + static_cast<std::size_t>(i)]);
   };
 
-  MeasurementRotations<F, M> mrot;
-  TriangleRotations<F, M> trot;
+  // The two filters' triangles: lane 0 forward, lane 1 backward (mirrored coordinates).
+  LaneSquare<F, M> r;
+  for (auto& row : r) row.fill(both(F(0)));
+  for (std::size_t j = 0; j < 2 * M * nv; ++j) live_z[j] = 0;
 
-  // Forward: store the prediction at each point, then take in its observation and the interval.
-  Square<F, M> r{};
-  for (int j = 0; j < M * nvar; ++j) forward[kTri + j] = 0;
-  for (int i = 0;; ++i) {
-    F* const slot = forward + static_cast<std::size_t>(i) * stride;
+  // Lane l of the filters into the slot of point i.
+  auto store = [&](int l, int i) {
+    F* const slot = stored + static_cast<std::size_t>(i) * stride;
     int at = 0;
     for (int a = 0; a < M; ++a) {
-      for (int b = a; b < M; ++b) slot[at++] = r[a][b];
+      for (int b = a; b < M; ++b) slot[at++] = lane(r[a][b], l);
     }
-    if (i == n - 1) break;
-    const F sw = 1 / square_root(scaled_weight(i));
+    for (std::size_t j = 0; j < M * nv; ++j) slot[kTri + j] = live_z[2 * j + l];
+  };
+  // Each active lane takes in the observation at its point and the interval to its next
+  // point; an inactive lane repeats the other's work and keeps its own state.
+  auto step = [&](const int(&point)[2], const int(&next)[2], const bool(&active)[2]) {
+    int p[2] = {point[0], point[1]}, g[2];
+    for (int l = 0; l < 2; ++l) {
+      if (!active[l]) p[l] = point[1 - l];
+    }
+    for (int l = 0; l < 2; ++l) {
+      const int q = active[l] ? next[l] : next[1 - l];
+      g[l] = p[l] < q ? p[l] : q;
+    }
+    const int idle = active[0] ? (active[1] ? -1 : 1) : 0;
+    std::array<F, kTri> kept{};  // the idle lane's triangle
+    if (idle >= 0) {
+      int at = 0;
+      for (int a = 0; a < M; ++a) {
+        for (int b = a; b < M; ++b) kept[at++] = lane(r[a][b], idle);
+      }
+    }
+    MeasurementRotations<F, M> mrot;
+    TriangleRotations<F, M> trot;
+    const V sw = pair(root_weight(p[0]), root_weight(p[1]));
     measurement_update<F, M>(r, sw, mrot);
-    time_update<F, M>(mats, kappa, scaled_gap(i), r, trot);
-    F* const next = slot + stride;
+    time_update<F, M>(mats, kappa, pair(scaled_gap(g[0]), scaled_gap(g[1])), r, trot);
     for (int col = 0; col < nvar; ++col) {
-      F* const z = next + kTri + col * M;
-      for (int j = 0; j < M; ++j) z[j] = slot[kTri + col * M + j];
-      measurement_rhs<F, M>(mrot, z, sw * response(col, i));
-      time_rhs<F, M>(trot, z);
+      F* const zs = live_z + 2 * M * col;
+      LaneVector<F, M> z;
+      for (int j = 0; j < M; ++j) z[j] = load_pair(zs + 2 * j);
+      measurement_rhs<F, M>(mrot, z.data(), sw * pair(response(col, p[0]), response(col, p[1])));
+      time_rhs<F, M>(trot, z.data());
+      for (int j = 0; j < M; ++j) {
+        if (idle >= 0) set_lane(z[j], idle, zs[2 * j + idle]);
+        store_pair(zs + 2 * j, z[j]);
+      }
     }
-  }
-
-  // Backward, combining at each point before its own observation is taken in.
-  Square<F, M> rb{};
-  for (int j = 0; j < M * nvar; ++j) zb[j] = 0;
-  std::array<F, M> q;
-  for (int i = n - 1;; --i) {
-    const F* const slot = forward + static_cast<std::size_t>(i) * stride;
-    Square<F, M> rf{};
+    if (idle >= 0) {
+      int at = 0;
+      for (int a = 0; a < M; ++a) {
+        for (int b = a; b < M; ++b) set_lane(r[a][b], idle, kept[at++]);
+      }
+    }
+  };
+  // The predictions at point j (lane 0: the live forward filter with the backward prediction
+  // stored there) and point i (lane 1: the live backward filter with the forward one stored).
+  auto combine = [&](int j, int i, const bool(&active)[2]) {
+    const int pj = active[0] ? j : i, pi = active[1] ? i : j;
+    const F* const sj = stored + static_cast<std::size_t>(pj) * stride;
+    const F* const si = stored + static_cast<std::size_t>(pi) * stride;
+    LaneSquare<F, M> rf, rb;
     int at = 0;
     for (int a = 0; a < M; ++a) {
-      for (int b = a; b < M; ++b) rf[a][b] = slot[at++];
+      for (int b = a; b < M; ++b, ++at) {
+        rf[a][b] =
+            pair(active[0] ? lane(r[a][b], 0) : si[at], active[1] ? si[at] : lane(r[a][b], 0));
+        rb[a][b] =
+            pair(active[0] ? sj[at] : lane(r[a][b], 1), active[1] ? lane(r[a][b], 1) : sj[at]);
+      }
     }
-    variances[i] = combination<F, M>(rf, rb, q, trot);
+    TriangleRotations<F, M> crot;
+    LaneVector<F, M> q;
+    const V v = combination<F, M>(rf, rb, q, crot);
+    if (active[0]) variances[j] = lane(v, 0);
+    if (active[1]) variances[i] = lane(v, 1);
     for (int col = 0; col < nvar; ++col) {
-      predictions[static_cast<std::size_t>(col) * nn + static_cast<std::size_t>(i)] =
-          combination_rhs<F, M>(trot, q, slot + kTri + col * M, zb + col * M);
+      const F* const zs = live_z + 2 * M * col;
+      const F* const zj = sj + kTri + col * M;
+      const F* const zi = si + kTri + col * M;
+      LaneVector<F, M> zf, zb;
+      for (int k = 0; k < M; ++k) {
+        zf[k] = pair(active[0] ? zs[2 * k] : zi[k], active[1] ? zi[k] : zs[2 * k]);
+        zb[k] = pair(active[0] ? zj[k] : zs[2 * k + 1], active[1] ? zs[2 * k + 1] : zj[k]);
+      }
+      const V pr = combination_rhs<F, M>(crot, q, zf.data(), zb.data());
+      const std::size_t base = static_cast<std::size_t>(col) * nn;
+      if (active[0]) predictions[base + static_cast<std::size_t>(j)] = lane(pr, 0);
+      if (active[1]) predictions[base + static_cast<std::size_t>(i)] = lane(pr, 1);
     }
-    if (i == 0) break;
-    const F sw = 1 / square_root(scaled_weight(i));
-    measurement_update<F, M>(rb, sw, mrot);
-    time_update<F, M>(mats, kappa, scaled_gap(i - 1), rb, trot);
-    for (int col = 0; col < nvar; ++col) {
-      measurement_rhs<F, M>(mrot, zb + col * M, sw * response(col, i));
-      time_rhs<F, M>(trot, zb + col * M);
-    }
+  };
+
+  // The two filters run in step. First half: the forward filter over points 0..h-1 and the
+  // backward one over n-1..h, each storing its predictions; second half: each goes on over the
+  // other's points, combining its live prediction at each with the one stored there.
+  const int h = (n + 1) / 2;
+  for (int k = 0; k < h; ++k) {
+    const int i = n - 1 - k;
+    const bool active[2] = {true, i >= h};
+    store(0, k);
+    if (active[1]) store(1, i);
+    step({k, i}, {k + 1, i - 1}, active);
+  }
+  for (int k = 0; k < h; ++k) {
+    const int j = h + k, i = h - 1 - k;
+    const bool both_there[2] = {j < n, true};
+    combine(j, i, both_there);
+    const bool moving[2] = {j<n - 1, i> 0};
+    if (moving[0] || moving[1]) step({j, i}, {j + 1, i - 1}, moving);
   }
 
   for (int i = 0; i < n; ++i) {
