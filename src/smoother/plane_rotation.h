@@ -53,15 +53,9 @@ void rotation_lane(F a, F b, F& c, F& s, F& r) {
   s = b / r;
 }
 
-// The rotation that takes (a, b) to (r, 0), r = sqrt(a^2 + b^2) >= 0, in each lane.
+// rotation_zeroing lane by lane, out of line: squares out of range, or both entries 0.
 template <class F, class V = LanePair<F>>
-[[gnu::always_inline]] inline PlaneRotation<V> rotation_zeroing(V a, V b, V& r) {
-  const V sum = a * a + b * b;
-  if (both_within(sum, SquareRange<F>::low(), SquareRange<F>::high())) [[likely]] {
-    r = square_root(sum);
-    const V inv = both(F(1)) / r;
-    return {a * inv, b * inv};
-  }
+[[gnu::noinline, gnu::cold]] PlaneRotation<V> rotation_by_lane(V a, V b, V& r) {
   PlaneRotation<V> g;
   for (int i = 0; i < 2; ++i) {
     F c, s, d;
@@ -71,6 +65,18 @@ template <class F, class V = LanePair<F>>
     set_lane(r, i, d);
   }
   return g;
+}
+
+// The rotation that takes (a, b) to (r, 0), r = sqrt(a^2 + b^2) >= 0, in each lane.
+template <class F, class V = LanePair<F>>
+[[gnu::always_inline]] inline PlaneRotation<V> rotation_zeroing(V a, V b, V& r) {
+  const V sum = a * a + b * b;
+  if (both_within(sum, SquareRange<F>::low(), SquareRange<F>::high())) [[likely]] {
+    r = square_root(sum);
+    const V inv = both(F(1)) / r;
+    return {a * inv, b * inv};
+  }
+  return rotation_by_lane<F>(a, b, r);
 }
 
 // (p, q) by the rotation, for one entry of each row.

@@ -14,16 +14,15 @@
 
 #include <array>
 #include <type_traits>
+#include <utility>
 
 #include "smoother/plane_rotation.h"
 #include "smoother/state_space_constants.h"
 #include "smoother/state_space_lanes.h"
+#include "smoother/state_space_order.h"
 #include "smoother/wide_float.h"
 
 namespace flexfit::smoother {
-
-template <int M>
-inline constexpr int kTriangleSize = M*(M + 1) / 2;
 
 // A square matrix of order M.
 template <class F, int M>
@@ -81,28 +80,38 @@ template <class F, int M>
   LaneVector<F, M> o;
   o[0] = sw;
   for (int k = 1; k < M; ++k) o[k] = both(F(0));
-  for (int k = 0; k < M; ++k) {
-    V d;
-    rot[k] = rotation_zeroing<F>(r[k][k], o[k], d);
-    r[k][k] = d;
-    for (int l = k + 1; l < M; ++l) rotate(rot[k], r[k][l], o[l]);
-  }
+  pipelined_chain<M, M>(
+      [&](auto k) __attribute__((always_inline)) {
+        V d;
+        rot[k] = rotation_zeroing<F>(r[k][k], o[k], d);
+        r[k][k] = d;
+      },
+      [&](auto k) __attribute__((always_inline)) {
+        if_below<M>(
+            plus<1>(k), [&](auto l)
+                            __attribute__((always_inline)) { rotate(rot[k], r[k][l], o[l]); });
+      },
+      [&](auto k) __attribute__((always_inline)) {
+        sweep<M>(
+            plus<2>(k), [&](auto l)
+                            __attribute__((always_inline)) { rotate(rot[k], r[k][l], o[l]); });
+      });
 }
 
 // The same rotations on one right-hand side: z (M pairs) and the observation's sw * y.
 template <class F, int M>
 [[gnu::always_inline]] inline void measurement_rhs(const MeasurementRotations<F, M>& rot,
                                                    LanePair<F>* z, LanePair<F> yo) {
-  for (int k = 0; k < M; ++k) rotate(rot[k], z[k], yo);
+  count<M, M>([&](auto k) __attribute__((always_inline)) { rotate(rot[k], z[k], yo); });
 }
 
 // Time update over an interval of scaled length rho: R (information on the state at the start,
 // after its measurement) becomes the predicted information on the state at the end.
 // The interval rows [A | B] = [-sigma M1 | sigma M0], sigma_j = kappa rho^(j - M + 1/2) scaling
-// column j, are both upper triangular, as is R. Row k of R, from the last up, is rotated against
-// rows k..M-1 of A in turn, which zeroes its part in the old state; what it gathers from B is
-// then row k of the new R, upper triangular by construction: row j of B is only mixed with rows
-// of R below k before row k meets it.
+// column j, are both upper triangular, as is R. Row k of R is rotated against rows k..M-1 of A
+// in turn, which zeroes its part in the old state, rows further down first (the wavefront
+// above); what it gathers from B is then row k of the new R, upper triangular by construction:
+// row j of B is only mixed with rows of R below k before row k meets it.
 template <class F, int M>
 [[gnu::always_inline]] inline void time_update(const StateSpaceMatrices<F, M>& mats,
                                                LanePair<F> kappa, LanePair<F> rho,
@@ -120,19 +129,30 @@ template <class F, int M>
       b[i][j] = sigma[j] * both(mats.m0[i][j]);
     }
   }
-  int at = 0;
-  for (int k = M - 1; k >= 0; --k) {
-    LaneVector<F, M> left, right;
-    for (int j = k; j < M; ++j) left[j] = r[k][j];
-    for (int j = k; j < M; ++j) right[j] = both(F(0));
-    for (int j = k; j < M; ++j, ++at) {
-      V d;
-      rot[at] = rotation_zeroing<F>(a[j][j], left[j], d);
-      a[j][j] = d;
-      for (int l = j + 1; l < M; ++l) rotate(rot[at], a[j][l], left[l]);
-      for (int l = k; l < M; ++l) rotate(rot[at], b[j][l], right[l]);
-    }
-    for (int j = k; j < M; ++j) r[k][j] = right[j];
+  // Row k of R is rotated in place; what it gathers from B goes to row k of `right`.
+  LaneSquare<F, M> right;
+  for (auto& row : right) row.fill(both(F(0)));
+  pipelined_rotations<M>(
+      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+        V d;
+        rot[at] = rotation_zeroing<F>(a[j][j], r[k][j], d);
+        a[j][j] = d;
+      },
+      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+        if_below<M>(
+            plus<1>(j), [&](auto l)
+                            __attribute__((always_inline)) { rotate(rot[at], a[j][l], r[k][l]); });
+      },
+      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+        sweep<M>(
+            plus<2>(j), [&](auto l)
+                            __attribute__((always_inline)) { rotate(rot[at], a[j][l], r[k][l]); });
+        sweep<M>(
+            k, [&](auto l)
+                   __attribute__((always_inline)) { rotate(rot[at], b[j][l], right[k][l]); });
+      });
+  for (int k = 0; k < M; ++k) {
+    for (int l = k; l < M; ++l) r[k][l] = right[k][l];
   }
 }
 
@@ -141,16 +161,14 @@ template <class F, int M>
 [[gnu::always_inline]] inline void time_rhs(const TriangleRotations<F, M>& rot, LanePair<F>* z) {
   LaneVector<F, M> za;
   for (int j = 0; j < M; ++j) za[j] = both(F(0));
-  int at = 0;
-  for (int k = M - 1; k >= 0; --k) {
-    for (int j = k; j < M; ++j, ++at) rotate(rot[at], za[j], z[k]);
-  }
+  each_rotation<M>([&](auto at, auto k, auto j)
+                       __attribute__((always_inline)) { rotate(rot[at], za[j], z[k]); });
 }
 
 // The combination at one point of the forward information (rf) and the backward one (rb, in
 // mirrored coordinates: its odd columns change sign), both predicted from the other points:
-// rotates rb's rows into rf from the last up, as in the time update, then solves C' q = e_0 for
-// the triangle C. The prediction of y_i is q . zc and its variance |q|^2.
+// rotates rb's rows into rf in the order of the time update, then solves C' q = e_0 for the
+// triangle C. The prediction of y_i is q . zc and its variance |q|^2.
 template <class F, int M>
 [[gnu::always_inline]] inline LanePair<F> combination(const LaneSquare<F, M>& rf,
                                                       const LaneSquare<F, M>& rb,
@@ -161,17 +179,26 @@ template <class F, int M>
   for (int i = 0; i < M; ++i) {
     for (int j = i; j < M; ++j) c[i][j] = rf[i][j];
   }
-  int at = 0;
-  for (int k = M - 1; k >= 0; --k) {
-    LaneVector<F, M> l;
-    for (int j = k; j < M; ++j) l[j] = (j % 2 == 0) ? rb[k][j] : -rb[k][j];
-    for (int j = k; j < M; ++j, ++at) {
-      V d;
-      rot[at] = rotation_zeroing<F>(c[j][j], l[j], d);
-      c[j][j] = d;
-      for (int i = j + 1; i < M; ++i) rotate(rot[at], c[j][i], l[i]);
-    }
+  LaneSquare<F, M> l;
+  for (int k = 0; k < M; ++k) {
+    for (int j = k; j < M; ++j) l[k][j] = (j % 2 == 0) ? rb[k][j] : -rb[k][j];
   }
+  pipelined_rotations<M>(
+      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+        V d;
+        rot[at] = rotation_zeroing<F>(c[j][j], l[k][j], d);
+        c[j][j] = d;
+      },
+      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+        if_below<M>(
+            plus<1>(j), [&](auto i)
+                            __attribute__((always_inline)) { rotate(rot[at], c[j][i], l[k][i]); });
+      },
+      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+        sweep<M>(
+            plus<2>(j), [&](auto i)
+                            __attribute__((always_inline)) { rotate(rot[at], c[j][i], l[k][i]); });
+      });
   V v = both(F(0));
   for (int j = 0; j < M; ++j) {
     V s = both(j == 0 ? F(-1) : F(0));
@@ -190,13 +217,11 @@ template <class F, int M>
                                                           const LanePair<F>* zf,
                                                           const LanePair<F>* zb) {
   using V = LanePair<F>;
-  LaneVector<F, M> zc;
+  LaneVector<F, M> zc, t;
   for (int j = 0; j < M; ++j) zc[j] = zf[j];
-  int at = 0;
-  for (int k = M - 1; k >= 0; --k) {
-    V t = zb[k];
-    for (int j = k; j < M; ++j, ++at) rotate(rot[at], zc[j], t);
-  }
+  for (int k = 0; k < M; ++k) t[k] = zb[k];
+  each_rotation<M>([&](auto at, auto k, auto j)
+                       __attribute__((always_inline)) { rotate(rot[at], zc[j], t[k]); });
   V p = both(F(0));
   for (int j = 0; j < M; ++j) p = p + q[j] * zc[j];
   return p;
