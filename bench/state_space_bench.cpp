@@ -8,6 +8,7 @@
 #include "smoother/smooth.h"
 #include "smoother/spar_search.h"
 #include "smoother/state_space_fit.h"
+#include "smoother/state_space_smoother.h"
 #include "smoother/wide_float.h"
 #include "smoother/work_area.h"
 
@@ -102,6 +103,46 @@ void BM_StateSpaceFitWide(benchmark::State& state) {
   fit_in<sm::wide>(state);
 }
 
+// Arguments: NORDER, n. Preparing the smoother matrix for the same x, w and SPAR.
+void BM_StateSpacePrepare(benchmark::State& state) {
+  const int m = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
+  Problem p = make_problem(n, m);
+  std::vector<double> smoother(sm::state_space_smoother_size(n, m)),
+      work(sm::state_space_prepare_work_size(n, m));
+  int ier = 0;
+  for (auto _ : state) {
+    sm::prepare_state_space_smoother<double>(n, m, p.x, p.w, p.spar, smoother, work, ier);
+    benchmark::DoNotOptimize(smoother.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ier"] = ier;
+  per_point(state, n);
+}
+
+// Arguments: NORDER, n. H applied to 64 vectors (the rows of the interval step come in such
+// blocks); s_per_point_and_vector is the cost of one vector at one point.
+void BM_StateSpaceApply(benchmark::State& state) {
+  const int m = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
+  constexpr int kVectors = 64;
+  Problem p = make_problem(n, m);
+  std::vector<double> smoother(sm::state_space_smoother_size(n, m)),
+      work(sm::state_space_prepare_work_size(n, m)),
+      apply_work(sm::state_space_apply_work_size(n, m)), v(static_cast<std::size_t>(n) * kVectors),
+      hv(v.size());
+  int ier = 0;
+  sm::prepare_state_space_smoother<double>(n, m, p.x, p.w, p.spar, smoother, work, ier);
+  for (std::size_t k = 0; k < v.size(); ++k) v[k] = p.y[k % static_cast<std::size_t>(n)] + k % 7;
+  for (auto _ : state) {
+    sm::apply_state_space_smoother<double>(n, m, smoother, kVectors, v, hv, false, apply_work);
+    benchmark::DoNotOptimize(hv.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ier"] = ier;
+  state.counters["s_per_point_and_vector"] = benchmark::Counter(
+      static_cast<double>(n) * kVectors,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_ReinschDouble)
     ->ArgsProduct({{2, 4, 6, 10}, {1000, 10000}})
     ->Unit(benchmark::kMicrosecond);
@@ -111,6 +152,10 @@ BENCHMARK(BM_ReinschDoubleReuse)
 BENCHMARK(BM_StateSpaceFit)
     ->ArgsProduct({{2, 4, 6, 10}, {1000, 10000}})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateSpacePrepare)
+    ->ArgsProduct({{2, 4, 6, 10}, {1000}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateSpaceApply)->ArgsProduct({{2, 4, 6, 10}, {1000}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StateSpaceFitWide)
     ->ArgsProduct({{2, 4, 6, 10}, {1000}})
     ->Unit(benchmark::kMicrosecond);
