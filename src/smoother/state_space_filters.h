@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "smoother/state_space_blocks.h"
@@ -24,8 +26,12 @@ struct StateSpaceScales {
   F kappa = 0;
 };
 
-// v * 2^e, exact while the result is a normal number.
+// v * 2^e, exact while the result is a normal number, rounded once otherwise (as ldexp): a
+// product with the power itself where that is a normal double, which is what every point's
+// weight and gap need (the library call cost a tenth of the fit at NORDER 2).
 inline double times_power_of_two(double v, int e) {
+  if (e >= -1022 && e <= 1023)
+    return v * std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
   return std::ldexp(v, e);
 }
 inline wide times_power_of_two(wide v, int e) {
@@ -70,7 +76,8 @@ struct LanePoints {
 
 // Runs the forward filter (lane 0) and the backward filter (lane 1, mirrored coordinates) over
 // the n points in step, and combines their predictions at every point. triangles holds n packed
-// triangles, M (M + 1) / 2 values each: one filter's prediction per point. The right-hand sides
+// triangles, M (M + 1) / 2 values each: one filter's prediction per point; point_data 2n values.
+// The right-hand sides
 // are the caller's, through
 //   store(l, i): keep lane l's right-hand sides as its prediction at point i;
 //   step(lanes, mrot, trot, sw): take each lane's right-hand sides through the measurement at its
@@ -85,18 +92,23 @@ struct LanePoints {
 // rotations; in step as two lanes, one hides the other's latency.
 template <class F, int M, class Store, class Step, class Combine>
 void state_space_filters(int n, std::span<const double> x, std::span<const double> w,
-                         const StateSpaceScales<F>& scales, std::span<F> triangles, Store&& store,
-                         Step&& step, Combine&& combine) {
+                         const StateSpaceScales<F>& scales, std::span<F> triangles,
+                         std::span<F> point_data, Store&& store, Step&& step, Combine&& combine) {
   using V = LanePair<F>;
   constexpr int kTri = kTriangleSize<M>;
   const StateSpaceMatrices<F, M>& mats = state_space_matrices<F, M>();
   const V kappa = both(scales.kappa);
-  auto root_weight = [&](int i) {
-    return 1 / square_root(times_power_of_two(static_cast<F>(w[i]), -scales.w_exponent));
-  };
-  auto scaled_gap = [&](int i) {  // rho of the interval (x_i, x_i+1)
-    return times_power_of_two(static_cast<F>(x[i + 1]) - static_cast<F>(x[i]), -scales.g_exponent);
-  };
+  // 1 / sqrt(w / omega) and rho of (x_i, x_i+1) of every point, formed before the filters
+  // start: off the chains of the steps, which would otherwise wait on them.
+  F* const root_weights = point_data.data();
+  F* const gaps = root_weights + n;
+  for (int i = 0; i < n; ++i)
+    root_weights[i] = 1 / square_root(times_power_of_two(static_cast<F>(w[i]), -scales.w_exponent));
+  for (int i = 0; i + 1 < n; ++i)
+    gaps[i] =
+        times_power_of_two(static_cast<F>(x[i + 1]) - static_cast<F>(x[i]), -scales.g_exponent);
+  auto root_weight = [&](int i) { return root_weights[i]; };
+  auto scaled_gap = [&](int i) { return gaps[i]; };
   LaneSquare<F, M> r;  // lane 0 forward, lane 1 backward
   for (auto& row : r) row.fill(both(F(0)));
 

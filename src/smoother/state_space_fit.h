@@ -13,12 +13,12 @@
 namespace flexfit::smoother {
 
 // Values of F the work area of state_space_fit must hold: per point one filter's predicted
-// triangle and its vector for every column, the prediction of every column and its variance;
-// and the two live filters' vectors.
+// triangle and its vector for every column, the prediction of every column and its variance,
+// its root weight and gap; and the two live filters' vectors.
 constexpr std::size_t state_space_work_size(int n, int nvar, int m) {
   const std::size_t nn = static_cast<std::size_t>(n), nv = static_cast<std::size_t>(nvar);
   const std::size_t mm = static_cast<std::size_t>(m);
-  return nn * (mm * (mm + 1) / 2 + mm * nv + nv + 1) + 2 * mm * nv;
+  return nn * (mm * (mm + 1) / 2 + mm * nv + nv + 3) + 2 * mm * nv;
 }
 
 namespace state_space_detail {
@@ -34,7 +34,8 @@ void fit(int n, int nvar, std::span<const double> x, std::span<const double> w,
   F* const vectors = triangles + nn * kTri;      // per point the stored filter's M per column
   F* const predictions = vectors + nn * M * nv;  // column after column
   F* const variances = predictions + nn * nv;
-  F* const live_z = variances + nn;  // the filters' vectors: per column M pairs of lanes
+  F* const point_data = variances + nn;
+  F* const live_z = point_data + 2 * nn;  // the filters' vectors: per column M pairs of lanes
   auto scaled_weight = [&](int i) {
     return times_power_of_two(static_cast<F>(w[i]), -scales.w_exponent);
   };
@@ -84,8 +85,8 @@ void fit(int n, int nvar, std::span<const double> x, std::span<const double> w,
       if (a1) predictions[base + static_cast<std::size_t>(i)] = lane(pr, 1);
     }
   };
-  state_space_filters<F, M>(n, x, w, scales, std::span<F>(triangles, nn * kTri), store, step,
-                            combine);
+  state_space_filters<F, M>(n, x, w, scales, std::span<F>(triangles, nn * kTri),
+                            std::span<F>(point_data, 2 * nn), store, step, combine);
 
   for (int i = 0; i < n; ++i) {
     if (!is_finite(variances[i])) {

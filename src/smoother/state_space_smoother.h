@@ -36,7 +36,7 @@ constexpr std::size_t state_space_smoother_size(int n, int m) {
   return static_cast<std::size_t>(n) * SmootherLayout{m}.stride();
 }
 constexpr std::size_t state_space_prepare_work_size(int n, int m) {
-  return static_cast<std::size_t>(n) * static_cast<std::size_t>(m * (m + 1) / 2);
+  return static_cast<std::size_t>(n) * static_cast<std::size_t>(m * (m + 1) / 2 + 2);
 }
 // Vectors go through the filters 8 at a time (4 pairs): enough independent work per matrix
 // entry to keep the multipliers busy.
@@ -112,7 +112,10 @@ void prepare(int n, std::span<const double> x, std::span<const double> w,
       if (!is_finite(vi)) ier = 2;
     }
   };
-  state_space_filters<F, M>(n, x, w, scales, work, store, step, combine);
+  const std::size_t triangles = static_cast<std::size_t>(n) * kTriangleSize<M>;
+  state_space_filters<F, M>(n, x, w, scales, work.first(triangles),
+                            work.subspan(triangles, 2 * static_cast<std::size_t>(n)), store, step,
+                            combine);
   for (std::size_t k = 0; k < static_cast<std::size_t>(n) * stride; ++k) {
     if (!is_finite(smoother[k])) ier = 2;
   }
