@@ -9,9 +9,9 @@ import sys
 
 def main():
     generator, header = sys.argv[1], sys.argv[2]
-    spec = importlib.util.spec_from_file_location("state_space_constants", generator)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("state_space_constants", generator)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     out = io.StringIO()
     module.emit(out)
     with open(header) as f:
