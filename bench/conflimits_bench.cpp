@@ -101,11 +101,12 @@ template <class F>
 struct RowOperators {
   RowOperators(const Analysis& a)
       : n(a.data.size()),
-        smoother(flexfit::smoother::smoother_operator_size(n, a.norder)),
-        smoother_scratch(flexfit::smoother::smoother_operator_scratch_size(n, a.norder)),
-        apply_scratch(flexfit::smoother::smoother_apply_scratch_size(n, a.norder)),
+        smoother(flexfit::smoother::state_space_smoother_size(n, a.norder)),
+        smoother_scratch(flexfit::smoother::state_space_prepare_work_size(n, a.norder)),
+        apply_scratch(flexfit::smoother::state_space_apply_work_size(n, a.norder)),
         estimate(flexfit::derivatives::estimate_operator_size(n, a.norder)),
         row(static_cast<std::size_t>(n)),
+        result(static_cast<std::size_t>(n)),
         intervals(static_cast<std::size_t>(n)) {}
   bool form(const Analysis& a) {
     ops = {};
@@ -113,7 +114,7 @@ struct RowOperators {
                                          smoother_scratch, estimate, intervals);
   }
   int n;
-  std::vector<F> smoother, smoother_scratch, apply_scratch, estimate, row;
+  std::vector<F> smoother, smoother_scratch, apply_scratch, estimate, row, result;
   std::vector<int> intervals;
   flexfit::derivatives::Operators<F> ops;
 };
@@ -137,8 +138,8 @@ void rows(benchmark::State& state) {
     for (int j = 0; j < r.n; j += kRowStride, ++count) {
       F largest = 0;
       const F scale = flexfit::derivatives::operator_row<F>(
-          r.ops, j, r.n, a.norder, a.fit.spar, a.data.w, r.row, r.apply_scratch, largest);
-      const F sum = flexfit::derivatives::row_sum<F>(r.row, a.data.w, r.n);
+          r.ops, j, r.n, a.norder, a.data.w, r.row, r.result, r.apply_scratch, largest);
+      const F sum = flexfit::derivatives::row_sum<F>(r.result, a.data.w, r.n);
       benchmark::DoNotOptimize(scale);
       benchmark::DoNotOptimize(sum);
     }

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh cmake ninja-build g++ libgtest-dev libbenchmark-dev libboost-dev libmpfr-dev \
-  python3 python3-numpy python3-scipy python3-gmpy2 time
+  python3 python3-numpy python3-scipy python3-gmpy2 python3-mpmath time
 # The Python module and its tests: pybind11 to build it, pytest, Dask for the example.
 bash scripts/install-deps.sh python3-dev pybind11-dev python3-pytest python3-dask python3-distributed
 # The plot tests read SVG, PNG and PDF pictures and check the manual page; they need gnuplot.

@@ -40,12 +40,12 @@ void column_variances(std::span<const double> x, double spar, int n, int norder,
     reject_all(v, n);
     return;
   }
-  const std::span<double> a(areas.row.data(), sz(n));
-  const std::span<wide> aw(areas.wide_row.data(), sz(n));
+  const std::span<double> z(areas.row.data(), sz(n)), a(areas.result.data(), sz(n));
+  const std::span<wide> zw(areas.wide_row.data(), sz(n)), aw(areas.wide_result.data(), sz(n));
   for (int j = 0; j < n; ++j) {
     double largest_result = 0;
     const double scale =
-        operator_row<double>(narrow, j, n, norder, spar, w, a, areas.apply_scratch, largest_result);
+        operator_row<double>(narrow, j, n, norder, w, z, a, areas.apply_scratch, largest_result);
     double sum = row_sum<double>(a, w, n);
     // Where the smoothing cancels so much that the row's error bound exceeds kRowTolerance
     // (high orders near the polynomial limit, where the row's vector is many orders larger than
@@ -57,7 +57,7 @@ void column_variances(std::span<const double> x, double spar, int n, int norder,
         return;
       }
       wide ignored = 0;
-      operator_row<wide>(broad, j, n, norder, spar, w, aw, areas.wide_apply_scratch, ignored);
+      operator_row<wide>(broad, j, n, norder, w, zw, aw, areas.wide_apply_scratch, ignored);
       sum = static_cast<double>(row_sum<wide>(aw, w, n));
     }
     v[sz(j)] = sum;

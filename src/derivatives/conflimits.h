@@ -15,7 +15,7 @@ namespace flexfit::derivatives {
 // norder > 2 by the derivative estimate of order norder - 2) and w the variance factors of the
 // responses. Row j of A is formed at once: z' = e_j' D by one solve with the transposed
 // interpolation system (estimate_operator.h; z = e_j for norder 2), then A(j, .) = z' H =
-// (W^-1 H W z)' by one application of the smoother's operator (state_space_operator.h), whose
+// (W^-1 H W z)' by one application of the smoother matrix (state_space_smoother.h), whose
 // accuracy does not depend on spar. spar = 0 is the data themselves (H = I).
 // NaN for every point for a request SMOOTH refuses (n <= 2 norder + 1, norder outside 2..10),
 // and when the operators cannot be formed (spar not a number or out of reach

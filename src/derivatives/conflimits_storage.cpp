@@ -6,7 +6,7 @@
 
 #include "derivatives/estimate_operator.h"
 #include "smoother/order_limits.h"
-#include "smoother/state_space_operator.h"
+#include "smoother/state_space_smoother.h"
 
 namespace flexfit::derivatives {
 
@@ -15,9 +15,9 @@ ConfLimitsAreas::ConfLimitsAreas(int n, int norder) : points(std::max(n, 0)), or
   // An order the smoother refuses needs no operators: the step refuses it before it looks at
   // them.
   if (norder >= 2 && norder <= smoother::kMaxNorder) {
-    smoother.resize(smoother::smoother_operator_size(points, norder));
-    smoother_scratch.resize(smoother::smoother_operator_scratch_size(points, norder));
-    apply_scratch.resize(smoother::smoother_apply_scratch_size(points, norder));
+    smoother.resize(smoother::state_space_smoother_size(points, norder));
+    smoother_scratch.resize(smoother::state_space_prepare_work_size(points, norder));
+    apply_scratch.resize(smoother::state_space_apply_work_size(points, norder));
     estimate.resize(estimate_operator_size(points, norder));
     wide_smoother.resize(smoother.size());
     wide_smoother_scratch.resize(smoother_scratch.size());
@@ -27,7 +27,9 @@ ConfLimitsAreas::ConfLimitsAreas(int n, int norder) : points(std::max(n, 0)), or
   intervals.resize(nn);
   wide_intervals.resize(nn);
   row.resize(nn);
+  result.resize(nn);
   wide_row.resize(nn);
+  wide_result.resize(nn);
   v.resize(nn);
 }
 

@@ -10,7 +10,7 @@ namespace flexfit::derivatives {
 
 // Everything the interval step works in, for n points and penalty order norder: allocated once,
 // when the caller makes it, so that the step itself allocates nothing. Its size grows linearly
-// with n: the smoother's operator (2 m^2 + 4 m + 2 values a point) and the estimate's (the
+// with n: the smoother's operator (2 m^2 + 4 m + 3 values a point) and the estimate's (the
 // interpolation system and the derivative weights), in double and in wide, one row in
 // progress, the sums V.
 struct ConfLimitsAreas {
@@ -23,12 +23,12 @@ struct ConfLimitsAreas {
   std::vector<double> smoother, smoother_scratch;  // the smoother matrix's operator
   std::vector<double> estimate;                    // the estimate's operator
   std::vector<int> intervals;
-  std::vector<double> row, apply_scratch;
+  std::vector<double> row, result, apply_scratch;
   std::vector<double> v;
   // The same in wide, for the rows that cancel too much for double (high orders near the
   // polynomial limit).
   std::vector<smoother::wide> wide_smoother, wide_smoother_scratch, wide_estimate, wide_row,
-      wide_apply_scratch;
+      wide_result, wide_apply_scratch;
   std::vector<int> wide_intervals;
 };
 

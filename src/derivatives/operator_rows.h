@@ -6,7 +6,7 @@
 #include <span>
 
 #include "derivatives/estimate_operator.h"
-#include "smoother/state_space_operator.h"
+#include "smoother/state_space_smoother.h"
 #include "smoother/wide_float.h"
 
 namespace flexfit::derivatives {
@@ -24,11 +24,13 @@ constexpr double operator_error<double>(int norder) {
 // What a variance's square root may carry: a band's width to six digits, with room to spare.
 inline constexpr double kRowTolerance = 1e-7;
 
-// The operators of one precision, formed on first use.
+// The operators of one precision, formed on first use: the smoother matrix H of the state-space
+// fit (state_space_smoother.h) and the derivative estimate's (estimate_operator.h).
 template <class F>
 struct Operators {
   bool formed = false, usable = false;
-  smoother::SmootherOperator<F> h;
+  int n = 0, m = 0;
+  std::span<const F> h;
   EstimateOperator<F> d;
 };
 
@@ -38,21 +40,26 @@ bool form(Operators<F>& ops, std::span<const double> x, double spar, int n, int 
           std::span<F> estimate_storage, std::span<int> intervals) {
   if (!ops.formed) {
     ops.formed = true;
-    ops.usable =
-        (spar == 0 || smoother::prepare_smoother_operator<F>(
-                          n, norder, x, w, spar, smoother_storage, smoother_scratch, ops.h) == 0) &&
-        (norder == 2 || prepare_estimate_operator<F>(x, n, norder, norder - 2, estimate_storage,
-                                                     intervals, ops.d) == 0);
+    ops.n = n;
+    ops.m = norder;
+    int ier = 0;
+    smoother::prepare_state_space_smoother<F>(n, norder, x, w, spar, smoother_storage,
+                                              smoother_scratch, ier);
+    ops.h = smoother_storage.first(smoother::state_space_smoother_size(n, norder));
+    ops.usable = ier == 0 && (norder == 2 || prepare_estimate_operator<F>(x, n, norder, norder - 2,
+                                                                          estimate_storage,
+                                                                          intervals, ops.d) == 0);
   }
   return ops.usable;
 }
 
 // Row j of the operator A into a (n values, a[i] = A(j, i)), in F: z' = e_j' D, then
-// (W^-1 H W z)'. Returns the largest |w z| it smoothed, the scale of the smoother's error, and
-// leaves the largest |w a| in `largest_result`.
+// a = H' z = W^-1 H W z. z holds n values of scratch, scratch state_space_apply_work_size.
+// Returns the largest |w z| it smoothed, the scale of the smoother's error, and leaves the
+// largest |w a| in `largest_result`.
 template <class F>
-F operator_row(const Operators<F>& ops, int j, int n, int norder, double spar,
-               std::span<const double> w, std::span<F> z, std::span<F> scratch, F& largest_result) {
+F operator_row(const Operators<F>& ops, int j, int n, int norder, std::span<const double> w,
+               std::span<F> z, std::span<F> a, std::span<F> scratch, F& largest_result) {
   using smoother::abs;  // std::abs for double, its own for wide: never the int one
   const auto sz = [](int i) { return static_cast<std::size_t>(i); };
   if (norder > 2) {
@@ -62,15 +69,13 @@ F operator_row(const Operators<F>& ops, int j, int n, int norder, double spar,
     z[sz(j)] = 1;
   }
   F largest = 0;
-  for (int i = 0; i < n; ++i) {
-    z[sz(i)] = static_cast<F>(w[sz(i)]) * z[sz(i)];
-    largest = std::max(largest, F(abs(z[sz(i)])));
-  }
-  if (spar > 0) smoother::apply_smoother_operator<F>(ops.h, z, z, scratch);
+  for (int i = 0; i < n; ++i)
+    largest = std::max(largest, F(abs(static_cast<F>(w[sz(i)]) * z[sz(i)])));
+  smoother::apply_state_space_smoother<F>(n, norder, ops.h, 1, z.first(sz(n)), a.first(sz(n)), true,
+                                          scratch);
   largest_result = 0;
   for (int i = 0; i < n; ++i) {
-    largest_result = std::max(largest_result, F(abs(z[sz(i)])));
-    z[sz(i)] = z[sz(i)] / static_cast<F>(w[sz(i)]);
+    largest_result = std::max(largest_result, F(abs(static_cast<F>(w[sz(i)]) * a[sz(i)])));
   }
   return largest;
 }

@@ -1,16 +1,17 @@
-// plane_rotation.h - the Givens rotation that zeroes one entry against another, guarded in range.
+// plane_rotation.h - the Givens rotation that zeroes one entry against another, lane by lane.
 #pragma once
 
 #include "smoother/double_double.h"
+#include "smoother/state_space_lanes.h"
 #include "smoother/wide_float.h"
 #include "smoother/wide_sqrt.h"
 
 namespace flexfit::smoother {
 
 // A rotation of a pair (p, q) of rows: p' = c p + s q, q' = c q - s p.
-template <class F>
+template <class V>
 struct PlaneRotation {
-  F c, s;
+  V c, s;
 };
 
 // Where a^2 + b^2 can be formed without losing digits to overflow or underflow.
@@ -37,32 +38,59 @@ struct SquareRange<dd> {
   static constexpr dd high() { return dd(SquareRange<double>::high()); }
 };
 
-// The rotation that takes (a, b) to (r, 0), r = sqrt(a^2 + b^2) >= 0; b = 0 gives the identity.
-// Outside the safe range of the squares the larger of the two is factored out first.
+// One lane of rotation_zeroing, for values whose squares leave the safe range: the larger of
+// the two is factored out first; a = b = 0 gives the identity.
 template <class F>
-PlaneRotation<F> rotation_zeroing(F a, F b, F& r) {
-  if (b == 0) {
-    r = a;
-    return {F(1), F(0)};
+void rotation_lane(F a, F b, F& c, F& s, F& r) {
+  const F aa = abs(a), ab = abs(b);
+  const F big = aa > ab ? aa : ab;
+  if (big == 0) {
+    c = 1;
+    s = 0;
+    r = 0;
+    return;
   }
   const F sum = a * a + b * b;
-  constexpr F low = SquareRange<F>::low(), high = SquareRange<F>::high();
-  if (sum >= low && sum <= high) {
+  if (sum >= SquareRange<F>::low() && sum <= SquareRange<F>::high()) {
     r = square_root(sum);
   } else {
-    const F aa = abs(a), ab = abs(b);
-    const F big = aa > ab ? aa : ab;
     const F ratio = (aa > ab ? ab : aa) / big;
     r = big * square_root(1 + ratio * ratio);
   }
-  const F inv = 1 / r;
-  return {a * inv, b * inv};
+  c = a / r;
+  s = b / r;
+}
+
+// rotation_zeroing lane by lane, out of line: squares out of range, or both entries 0.
+template <class F, class V = LanePair<F>>
+[[gnu::noinline, gnu::cold]] PlaneRotation<V> rotation_by_lane(V a, V b, V& r) {
+  PlaneRotation<V> g;
+  for (int i = 0; i < 2; ++i) {
+    F c, s, d;
+    rotation_lane<F>(lane(a, i), lane(b, i), c, s, d);
+    set_lane(g.c, i, c);
+    set_lane(g.s, i, s);
+    set_lane(r, i, d);
+  }
+  return g;
+}
+
+// The rotation that takes (a, b) to (r, 0), r = sqrt(a^2 + b^2) >= 0, in each lane.
+template <class F, class V = LanePair<F>>
+[[gnu::always_inline]] inline PlaneRotation<V> rotation_zeroing(V a, V b, V& r) {
+  const V sum = a * a + b * b;
+  if (both_within(sum, SquareRange<F>::low(), SquareRange<F>::high())) [[likely]] {
+    r = square_root(sum);
+    const V inv = both(F(1)) / r;
+    return {a * inv, b * inv};
+  }
+  return rotation_by_lane<F>(a, b, r);
 }
 
 // (p, q) by the rotation, for one entry of each row.
-template <class F>
-inline void rotate(const PlaneRotation<F>& g, F& p, F& q) {
-  const F p0 = p;
+template <class V>
+[[gnu::always_inline]] inline void rotate(const PlaneRotation<V>& g, V& p, V& q) {
+  const V p0 = p;
   p = g.c * p0 + g.s * q;
   q = g.c * q - g.s * p0;
 }

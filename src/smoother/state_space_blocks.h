@@ -14,17 +14,17 @@
 
 #include <array>
 #include <type_traits>
+#include <utility>
 
 #include "smoother/plane_rotation.h"
 #include "smoother/state_space_constants.h"
+#include "smoother/state_space_lanes.h"
+#include "smoother/state_space_order.h"
 #include "smoother/wide_float.h"
 
 namespace flexfit::smoother {
 
-template <int M>
-inline constexpr int kTriangleSize = M*(M + 1) / 2;
-
-// An upper triangular matrix of order M; the entries below the diagonal stay 0.
+// A square matrix of order M.
 template <class F, int M>
 using Square = std::array<std::array<F, M>, M>;
 
@@ -58,103 +58,150 @@ const StateSpaceMatrices<F, M>& state_space_matrices() {
   return matrices;
 }
 
+// The kernels below work on pairs (state_space_lanes.h): lane 0 and lane 1 are two independent
+// problems of the same order, usually the forward and the backward filter.
+template <class F, int M>
+using LaneSquare = std::array<std::array<LanePair<F>, M>, M>;
+template <class F, int M>
+using LaneVector = std::array<LanePair<F>, M>;
+
 // The rotations of one step, in the order they were made, for the right-hand sides.
 template <class F, int M>
-using MeasurementRotations = std::array<PlaneRotation<F>, M>;
+using MeasurementRotations = std::array<PlaneRotation<LanePair<F>>, M>;
 template <class F, int M>
-using TriangleRotations = std::array<PlaneRotation<F>, kTriangleSize<M>>;
+using TriangleRotations = std::array<PlaneRotation<LanePair<F>>, kTriangleSize<M>>;
 
 // Measurement update: R (predicted) takes in the row (sw, 0, ..., 0), sw = 1 / sqrt(w / omega).
 // One rotation per row of R, each filling the observation row further to the right.
 template <class F, int M>
-void measurement_update(Square<F, M>& r, F sw, MeasurementRotations<F, M>& rot) {
-  std::array<F, M> o{};
+[[gnu::always_inline]] inline void measurement_update(LaneSquare<F, M>& r, LanePair<F> sw,
+                                                      MeasurementRotations<F, M>& rot) {
+  using V = LanePair<F>;
+  LaneVector<F, M> o;
   o[0] = sw;
-  for (int k = 0; k < M; ++k) {
-    F d;
-    rot[k] = rotation_zeroing(r[k][k], o[k], d);
-    if (rot[k].s == 0) continue;
-    r[k][k] = d;
-    for (int l = k + 1; l < M; ++l) rotate(rot[k], r[k][l], o[l]);
-  }
+  for (int k = 1; k < M; ++k) o[k] = both(F(0));
+  pipelined_chain<M, M>(
+      [&](auto k) __attribute__((always_inline)) {
+        V d;
+        rot[k] = rotation_zeroing<F>(r[k][k], o[k], d);
+        r[k][k] = d;
+      },
+      [&](auto k) __attribute__((always_inline)) {
+        if_below<M>(
+            plus<1>(k), [&](auto l)
+                            __attribute__((always_inline)) { rotate(rot[k], r[k][l], o[l]); });
+      },
+      [&](auto k) __attribute__((always_inline)) {
+        sweep<M>(
+            plus<2>(k), [&](auto l)
+                            __attribute__((always_inline)) { rotate(rot[k], r[k][l], o[l]); });
+      });
 }
 
-// The same rotations on one right-hand side: z (M values) and the observation's sw * y.
+// The same rotations on one right-hand side: z (M pairs) and the observation's sw * y.
 template <class F, int M>
-void measurement_rhs(const MeasurementRotations<F, M>& rot, F* z, F yo) {
-  for (int k = 0; k < M; ++k) rotate(rot[k], z[k], yo);
+[[gnu::always_inline]] inline void measurement_rhs(const MeasurementRotations<F, M>& rot,
+                                                   LanePair<F>* z, LanePair<F> yo) {
+  count<M, M>([&](auto k) __attribute__((always_inline)) { rotate(rot[k], z[k], yo); });
 }
 
 // Time update over an interval of scaled length rho: R (information on the state at the start,
 // after its measurement) becomes the predicted information on the state at the end.
 // The interval rows [A | B] = [-sigma M1 | sigma M0], sigma_j = kappa rho^(j - M + 1/2) scaling
-// column j, are both upper triangular, as is R. Row k of R, from the last up, is rotated against
-// rows k..M-1 of A in turn, which zeroes its part in the old state; what it gathers from B is
-// then row k of the new R, upper triangular by construction: row j of B is only mixed with rows
-// of R below k before row k meets it.
+// column j, are both upper triangular, as is R. Row k of R is rotated against rows k..M-1 of A
+// in turn, which zeroes its part in the old state, rows further down first (the wavefront
+// above); what it gathers from B is then row k of the new R, upper triangular by construction:
+// row j of B is only mixed with rows of R below k before row k meets it.
 template <class F, int M>
-void time_update(const StateSpaceMatrices<F, M>& mats, F kappa, F rho, Square<F, M>& r,
-                 TriangleRotations<F, M>& rot) {
-  std::array<F, M> sigma;
-  const F inv = 1 / rho;
+[[gnu::always_inline]] inline void time_update(const StateSpaceMatrices<F, M>& mats,
+                                               LanePair<F> kappa, LanePair<F> rho,
+                                               LaneSquare<F, M>& r, TriangleRotations<F, M>& rot) {
+  using V = LanePair<F>;
+  LaneVector<F, M> sigma;
+  const V inv = both(F(1)) / rho;
   sigma[M - 1] = kappa / square_root(rho);
   for (int j = M - 2; j >= 0; --j) sigma[j] = sigma[j + 1] * inv;
-  Square<F, M> a, b;
+  LaneSquare<F, M> a, b;
   for (int i = 0; i < M; ++i) {
-    for (int j = 0; j < M; ++j) {
-      a[i][j] = j >= i ? -(sigma[j] * mats.m1[i][j]) : F(0);
-      b[i][j] = j >= i ? sigma[j] * mats.m0[i][j] : F(0);
+    for (int j = 0; j < i; ++j) b[i][j] = both(F(0));
+    for (int j = i; j < M; ++j) {
+      a[i][j] = -(sigma[j] * both(mats.m1[i][j]));
+      b[i][j] = sigma[j] * both(mats.m0[i][j]);
     }
   }
-  int at = 0;
-  for (int k = M - 1; k >= 0; --k) {
-    std::array<F, M> left{}, right{};
-    for (int j = k; j < M; ++j) left[j] = r[k][j];
-    for (int j = k; j < M; ++j, ++at) {
-      F d;
-      rot[at] = rotation_zeroing(a[j][j], left[j], d);
-      if (rot[at].s == 0) continue;
-      a[j][j] = d;
-      for (int l = j + 1; l < M; ++l) rotate(rot[at], a[j][l], left[l]);
-      for (int l = k; l < M; ++l) rotate(rot[at], b[j][l], right[l]);
-    }
-    for (int j = k; j < M; ++j) r[k][j] = right[j];
+  // Row k of R is rotated in place; what it gathers from B goes to row k of `right`.
+  LaneSquare<F, M> right;
+  for (auto& row : right) row.fill(both(F(0)));
+  pipelined_rotations<M>(
+      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+        V d;
+        rot[at] = rotation_zeroing<F>(a[j][j], r[k][j], d);
+        a[j][j] = d;
+      },
+      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+        if_below<M>(
+            plus<1>(j), [&](auto l)
+                            __attribute__((always_inline)) { rotate(rot[at], a[j][l], r[k][l]); });
+      },
+      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+        sweep<M>(
+            plus<2>(j), [&](auto l)
+                            __attribute__((always_inline)) { rotate(rot[at], a[j][l], r[k][l]); });
+        sweep<M>(
+            k, [&](auto l)
+                   __attribute__((always_inline)) { rotate(rot[at], b[j][l], right[k][l]); });
+      });
+  for (int k = 0; k < M; ++k) {
+    for (int l = k; l < M; ++l) r[k][l] = right[k][l];
   }
 }
 
-// The same rotations on one right-hand side z (M values): the rows of A start at 0.
+// The same rotations on one right-hand side z (M pairs): the rows of A start at 0.
 template <class F, int M>
-void time_rhs(const TriangleRotations<F, M>& rot, F* z) {
-  std::array<F, M> za{};
-  int at = 0;
-  for (int k = M - 1; k >= 0; --k) {
-    for (int j = k; j < M; ++j, ++at) rotate(rot[at], za[j], z[k]);
-  }
+[[gnu::always_inline]] inline void time_rhs(const TriangleRotations<F, M>& rot, LanePair<F>* z) {
+  LaneVector<F, M> za;
+  for (int j = 0; j < M; ++j) za[j] = both(F(0));
+  each_rotation<M>([&](auto at, auto k, auto j)
+                       __attribute__((always_inline)) { rotate(rot[at], za[j], z[k]); });
 }
 
 // The combination at one point of the forward information (rf) and the backward one (rb, in
 // mirrored coordinates: its odd columns change sign), both predicted from the other points:
-// rotates rb's rows into rf from the last up, as in the time update, then solves C' q = e_0 for
-// the triangle C. The prediction of y_i is q . zc and its variance |q|^2.
+// rotates rb's rows into rf in the order of the time update, then solves C' q = e_0 for the
+// triangle C. The prediction of y_i is q . zc and its variance |q|^2.
 template <class F, int M>
-F combination(const Square<F, M>& rf, const Square<F, M>& rb, std::array<F, M>& q,
-              TriangleRotations<F, M>& rot) {
-  Square<F, M> c = rf;
-  int at = 0;
-  for (int k = M - 1; k >= 0; --k) {
-    std::array<F, M> l{};
-    for (int j = k; j < M; ++j) l[j] = (j % 2 == 0) ? rb[k][j] : -rb[k][j];
-    for (int j = k; j < M; ++j, ++at) {
-      F d;
-      rot[at] = rotation_zeroing(c[j][j], l[j], d);
-      if (rot[at].s == 0) continue;
-      c[j][j] = d;
-      for (int i = j + 1; i < M; ++i) rotate(rot[at], c[j][i], l[i]);
-    }
+[[gnu::always_inline]] inline LanePair<F> combination(const LaneSquare<F, M>& rf,
+                                                      const LaneSquare<F, M>& rb,
+                                                      LaneVector<F, M>& q,
+                                                      TriangleRotations<F, M>& rot) {
+  using V = LanePair<F>;
+  LaneSquare<F, M> c;
+  for (int i = 0; i < M; ++i) {
+    for (int j = i; j < M; ++j) c[i][j] = rf[i][j];
   }
-  F v = 0;
+  LaneSquare<F, M> l;
+  for (int k = 0; k < M; ++k) {
+    for (int j = k; j < M; ++j) l[k][j] = (j % 2 == 0) ? rb[k][j] : -rb[k][j];
+  }
+  pipelined_rotations<M>(
+      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+        V d;
+        rot[at] = rotation_zeroing<F>(c[j][j], l[k][j], d);
+        c[j][j] = d;
+      },
+      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+        if_below<M>(
+            plus<1>(j), [&](auto i)
+                            __attribute__((always_inline)) { rotate(rot[at], c[j][i], l[k][i]); });
+      },
+      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+        sweep<M>(
+            plus<2>(j), [&](auto i)
+                            __attribute__((always_inline)) { rotate(rot[at], c[j][i], l[k][i]); });
+      });
+  V v = both(F(0));
   for (int j = 0; j < M; ++j) {
-    F s = j == 0 ? F(-1) : F(0);
+    V s = both(j == 0 ? F(-1) : F(0));
     for (int k = 0; k < j; ++k) s = s + c[k][j] * q[k];
     q[j] = -s / c[j][j];
     v = v + q[j] * q[j];
@@ -162,19 +209,20 @@ F combination(const Square<F, M>& rf, const Square<F, M>& rb, std::array<F, M>& 
   return v;
 }
 
-// The prediction from one right-hand side: zf (forward, M values) and zb (backward), rotated as
+// The prediction from one right-hand side: zf (forward, M pairs) and zb (backward), rotated as
 // in the combination, then q . zc.
 template <class F, int M>
-F combination_rhs(const TriangleRotations<F, M>& rot, const std::array<F, M>& q, const F* zf,
-                  const F* zb) {
-  std::array<F, M> zc;
+[[gnu::always_inline]] inline LanePair<F> combination_rhs(const TriangleRotations<F, M>& rot,
+                                                          const LaneVector<F, M>& q,
+                                                          const LanePair<F>* zf,
+                                                          const LanePair<F>* zb) {
+  using V = LanePair<F>;
+  LaneVector<F, M> zc, t;
   for (int j = 0; j < M; ++j) zc[j] = zf[j];
-  int at = 0;
-  for (int k = M - 1; k >= 0; --k) {
-    F t = zb[k];
-    for (int j = k; j < M; ++j, ++at) rotate(rot[at], zc[j], t);
-  }
-  F p = 0;
+  for (int k = 0; k < M; ++k) t[k] = zb[k];
+  each_rotation<M>([&](auto at, auto k, auto j)
+                       __attribute__((always_inline)) { rotate(rot[at], zc[j], t[k]); });
+  V p = both(F(0));
   for (int j = 0; j < M; ++j) p = p + q[j] * zc[j];
   return p;
 }

@@ -6,145 +6,90 @@
 #include <span>
 
 #include "smoother/state_space_blocks.h"
+#include "smoother/state_space_filters.h"
 #include "smoother/wide_float.h"
 #include "smoother/wide_sqrt.h"
 
 namespace flexfit::smoother {
 
-// Values of F the work area of state_space_fit must hold: per point the forward filter's
-// predicted triangle and its vector for every column, the prediction of every column and its
-// variance; and the backward filter's vectors.
+// Values of F the work area of state_space_fit must hold: per point one filter's predicted
+// triangle and its vector for every column, the prediction of every column and its variance,
+// its root weight and gap; and the two live filters' vectors.
 constexpr std::size_t state_space_work_size(int n, int nvar, int m) {
   const std::size_t nn = static_cast<std::size_t>(n), nv = static_cast<std::size_t>(nvar);
   const std::size_t mm = static_cast<std::size_t>(m);
-  return nn * (mm * (mm + 1) / 2 + mm * nv + nv + 1) + mm * nv;
-}
-
-// The scales of the fit: g = 2^g_exponent no more than the mean gap and omega = 2^w_exponent no
-// less than the largest weight, so that the scaled gaps rho = h / g and weights w / omega are
-// exact and of moderate size whatever the units of x and w, and kappa^2 = spar omega /
-// (((m - 1)!)^2 g^(2m - 1)), the weight of the interval rows. kappa depends only on the search
-// variable t and the shape of the data, where spar itself spans hundreds of decades.
-template <class F>
-struct StateSpaceScales {
-  int g_exponent = 0, w_exponent = 0;
-  F kappa = 0;
-};
-
-// v * 2^e, exact while the result is a normal number.
-inline double times_power_of_two(double v, int e) {
-  return std::ldexp(v, e);
-}
-inline wide times_power_of_two(wide v, int e) {
-  for (; e > 1000; e -= 1000) v *= static_cast<wide>(0x1p1000);
-  for (; e < -1000; e += 1000) v *= static_cast<wide>(0x1p-1000);
-  return v * static_cast<wide>(std::ldexp(1.0, e));
-}
-
-// The scales for spar > 0; kappa is not a positive finite number when spar is out of reach of
-// the data's scale.
-template <class F>
-StateSpaceScales<F> state_space_scales(int n, int m, std::span<const double> x,
-                                       std::span<const double> w, double spar) {
-  StateSpaceScales<F> s;
-  int e = 0;
-  std::frexp((x[n - 1] - x[0]) / (n - 1), &e);
-  s.g_exponent = e - 1;
-  double wmax = w[0];
-  for (int i = 1; i < n; ++i) wmax = w[i] > wmax ? w[i] : wmax;
-  std::frexp(wmax, &e);
-  s.w_exponent = e;
-  F factorial = 1;
-  for (int k = 2; k < m; ++k) factorial = factorial * k;
-  const F k2 = times_power_of_two(static_cast<F>(spar), s.w_exponent - s.g_exponent * (2 * m - 1)) /
-               (factorial * factorial);
-  s.kappa = square_root(k2);
-  return s;
+  return nn * (mm * (mm + 1) / 2 + mm * nv + nv + 3) + 2 * mm * nv;
 }
 
 namespace state_space_detail {
-
-template <class F>
-bool finite(F v) {
-  return v - v == 0;
-}
 
 template <class F, int M>
 void fit(int n, int nvar, std::span<const double> x, std::span<const double> w,
          std::span<const double> y, const StateSpaceScales<F>& scales, std::span<F> fitted,
          std::span<F> leverages, F& gcv, F& cv, F& df, std::span<F> work, int& ier) {
+  using V = LanePair<F>;
   constexpr int kTri = kTriangleSize<M>;
   const std::size_t nn = static_cast<std::size_t>(n), nv = static_cast<std::size_t>(nvar);
-  const std::size_t stride = kTri + M * nv;  // per point: packed triangle, then M per column
-  F* const forward = work.data();
-  F* const predictions = forward + nn * stride;  // column after column
+  F* const triangles = work.data();
+  F* const vectors = triangles + nn * kTri;      // per point the stored filter's M per column
+  F* const predictions = vectors + nn * M * nv;  // column after column
   F* const variances = predictions + nn * nv;
-  F* const zb = variances + nn;  // M per column
-  const StateSpaceMatrices<F, M>& mats = state_space_matrices<F, M>();
-  const F kappa = scales.kappa;
+  F* const point_data = variances + nn;
+  F* const live_z = point_data + 2 * nn;  // the filters' vectors: per column M pairs of lanes
   auto scaled_weight = [&](int i) {
     return times_power_of_two(static_cast<F>(w[i]), -scales.w_exponent);
-  };
-  auto scaled_gap = [&](int i) {  // rho of the interval (x_i, x_i+1)
-    return times_power_of_two(static_cast<F>(x[i + 1]) - static_cast<F>(x[i]), -scales.g_exponent);
   };
   auto response = [&](int col, int i) {
     return static_cast<F>(y[static_cast<std::size_t>(col) * nn + static_cast<std::size_t>(i)]);
   };
+  for (std::size_t j = 0; j < 2 * M * nv; ++j) live_z[j] = 0;
 
-  MeasurementRotations<F, M> mrot;
-  TriangleRotations<F, M> trot;
-
-  // Forward: store the prediction at each point, then take in its observation and the interval.
-  Square<F, M> r{};
-  for (int j = 0; j < M * nvar; ++j) forward[kTri + j] = 0;
-  for (int i = 0;; ++i) {
-    F* const slot = forward + static_cast<std::size_t>(i) * stride;
-    int at = 0;
-    for (int a = 0; a < M; ++a) {
-      for (int b = a; b < M; ++b) slot[at++] = r[a][b];
-    }
-    if (i == n - 1) break;
-    const F sw = 1 / square_root(scaled_weight(i));
-    measurement_update<F, M>(r, sw, mrot);
-    time_update<F, M>(mats, kappa, scaled_gap(i), r, trot);
-    F* const next = slot + stride;
+  auto store = [&](int l, int i) {
+    F* const slot = vectors + static_cast<std::size_t>(i) * M * nv;
+    for (std::size_t j = 0; j < M * nv; ++j) slot[j] = live_z[2 * j + l];
+  };
+  auto step = [&](const LanePoints& lanes, const MeasurementRotations<F, M>& mrot,
+                  const TriangleRotations<F, M>& trot, V sw) {
+    const int idle = lanes.active[0] ? (lanes.active[1] ? -1 : 1) : 0;
     for (int col = 0; col < nvar; ++col) {
-      F* const z = next + kTri + col * M;
-      for (int j = 0; j < M; ++j) z[j] = slot[kTri + col * M + j];
-      measurement_rhs<F, M>(mrot, z, sw * response(col, i));
-      time_rhs<F, M>(trot, z);
+      F* const zs = live_z + 2 * M * col;
+      LaneVector<F, M> z;
+      for (int j = 0; j < M; ++j) z[j] = load_pair(zs + 2 * j);
+      measurement_rhs<F, M>(
+          mrot, z.data(), sw * pair(response(col, lanes.point[0]), response(col, lanes.point[1])));
+      time_rhs<F, M>(trot, z.data());
+      for (int j = 0; j < M; ++j) {
+        if (idle >= 0) set_lane(z[j], idle, zs[2 * j + idle]);
+        store_pair(zs + 2 * j, z[j]);
+      }
     }
-  }
-
-  // Backward, combining at each point before its own observation is taken in.
-  Square<F, M> rb{};
-  for (int j = 0; j < M * nvar; ++j) zb[j] = 0;
-  std::array<F, M> q;
-  for (int i = n - 1;; --i) {
-    const F* const slot = forward + static_cast<std::size_t>(i) * stride;
-    Square<F, M> rf{};
-    int at = 0;
-    for (int a = 0; a < M; ++a) {
-      for (int b = a; b < M; ++b) rf[a][b] = slot[at++];
-    }
-    variances[i] = combination<F, M>(rf, rb, q, trot);
+  };
+  auto combine = [&](const LanePoints& lanes, const TriangleRotations<F, M>& crot,
+                     const LaneVector<F, M>& q, V v) {
+    const int j = lanes.point[0], i = lanes.point[1];
+    const bool a0 = lanes.active[0], a1 = lanes.active[1];
+    if (a0) variances[j] = lane(v, 0);
+    if (a1) variances[i] = lane(v, 1);
     for (int col = 0; col < nvar; ++col) {
-      predictions[static_cast<std::size_t>(col) * nn + static_cast<std::size_t>(i)] =
-          combination_rhs<F, M>(trot, q, slot + kTri + col * M, zb + col * M);
+      const F* const zs = live_z + 2 * M * col;
+      const F* const zj = vectors + (static_cast<std::size_t>(j) * nv + col) * M;
+      const F* const zi = vectors + (static_cast<std::size_t>(i) * nv + col) * M;
+      LaneVector<F, M> zf, zb;
+      for (int k = 0; k < M; ++k) {
+        zf[k] = pair(a0 ? zs[2 * k] : zi[k], a1 ? zi[k] : zs[2 * k]);
+        zb[k] = pair(a0 ? zj[k] : zs[2 * k + 1], a1 ? zs[2 * k + 1] : zj[k]);
+      }
+      const V pr = combination_rhs<F, M>(crot, q, zf.data(), zb.data());
+      const std::size_t base = static_cast<std::size_t>(col) * nn;
+      if (a0) predictions[base + static_cast<std::size_t>(j)] = lane(pr, 0);
+      if (a1) predictions[base + static_cast<std::size_t>(i)] = lane(pr, 1);
     }
-    if (i == 0) break;
-    const F sw = 1 / square_root(scaled_weight(i));
-    measurement_update<F, M>(rb, sw, mrot);
-    time_update<F, M>(mats, kappa, scaled_gap(i - 1), rb, trot);
-    for (int col = 0; col < nvar; ++col) {
-      measurement_rhs<F, M>(mrot, zb + col * M, sw * response(col, i));
-      time_rhs<F, M>(trot, zb + col * M);
-    }
-  }
+  };
+  state_space_filters<F, M>(n, x, w, scales, std::span<F>(triangles, nn * kTri),
+                            std::span<F>(point_data, 2 * nn), store, step, combine);
 
   for (int i = 0; i < n; ++i) {
-    if (!finite(variances[i])) {
+    if (!is_finite(variances[i])) {
       ier = 2;
       return;
     }
@@ -172,12 +117,12 @@ void fit(int n, int nvar, std::span<const double> x, std::span<const double> w,
   const F nt = static_cast<F>(n);
   const F denom = static_cast<F>(nvar) * t_sum / nt;
   const F gcv_out = (g_sum / nt) / (denom * denom), cv_out = cv_sum / nt;
-  if (!finite(gcv_out) || !finite(cv_out)) {
+  if (!is_finite(gcv_out) || !is_finite(cv_out)) {
     ier = 3;
     return;
   }
   for (std::size_t at = 0; at < nn * nv; ++at) {
-    if (!finite(predictions[at])) {
+    if (!is_finite(predictions[at])) {
       ier = 3;
       return;
     }
@@ -229,7 +174,7 @@ void state_space_fit(int n, int nvar, int m, std::span<const double> x, std::spa
     return;
   }
   const StateSpaceScales<F> scales = state_space_scales<F>(n, m, x, w, spar);
-  if (!(scales.kappa > 0) || !state_space_detail::finite(scales.kappa)) {
+  if (!(scales.kappa > 0) || !is_finite(scales.kappa)) {
     ier = 1;
     return;
   }

@@ -17,12 +17,14 @@ std::vector<R> widened(std::span<const double> v) {
   return std::vector<R>(v.begin(), v.end());
 }
 
-// The bands and the coefficient table of SMOOTH, all at the precision of R (the Gauss nodes too).
+// The bands and the coefficient table of SMOOTH, all at the precision of R (the Gauss nodes too),
+// every interval's block formed: the equal-spacing shortcut repeats one interval's block, which
+// is not the others' unless the gaps are exactly equal.
 template <class R>
 std::vector<R> built_work(std::span<const double> x, std::span<const R> xr, std::span<const R> wr,
                           int norder) {
   const int n = static_cast<int>(x.size());
-  const bool equal = smoother::equal_spacing_indicator(n, x);
+  const bool equal = false;
   std::vector<R> work(static_cast<std::size_t>(smoother::smooth_work_size(n, norder)));
   smoother::ROUGHBAND<R>(n, n - norder, norder, xr, work, equal);
   smoother::PENALBAND<R>(n, norder, xr, wr, work, equal);

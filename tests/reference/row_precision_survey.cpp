@@ -64,13 +64,14 @@ ref::PointSet data_set(const std::string& name) {
 template <class F>
 struct Areas {
   Areas(int n, int m)
-      : smoother(sm::smoother_operator_size(n, m)),
-        smoother_scratch(sm::smoother_operator_scratch_size(n, m)),
-        apply_scratch(sm::smoother_apply_scratch_size(n, m)),
+      : smoother(sm::state_space_smoother_size(n, m)),
+        smoother_scratch(sm::state_space_prepare_work_size(n, m)),
+        apply_scratch(sm::state_space_apply_work_size(n, m)),
         estimate(dv::estimate_operator_size(n, m)),
         row(static_cast<std::size_t>(n)),
+        result(static_cast<std::size_t>(n)),
         intervals(static_cast<std::size_t>(n)) {}
-  std::vector<F> smoother, smoother_scratch, apply_scratch, estimate, row;
+  std::vector<F> smoother, smoother_scratch, apply_scratch, estimate, row, result;
   std::vector<int> intervals;
   dv::Operators<F> ops;
   bool form(const ref::PointSet& s, int m, double spar) {
@@ -79,8 +80,8 @@ struct Areas {
   }
   // Row j; returns V(j), leaves the scale and the largest result.
   F row_of(const ref::PointSet& s, int j, int m, double spar, F& scale, F& largest) {
-    scale = dv::operator_row<F>(ops, j, s.n(), m, spar, s.w, row, apply_scratch, largest);
-    return dv::row_sum<F>(row, s.w, s.n());
+    scale = dv::operator_row<F>(ops, j, s.n(), m, s.w, row, result, apply_scratch, largest);
+    return dv::row_sum<F>(result, s.w, s.n());
   }
 };
 

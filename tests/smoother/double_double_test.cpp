@@ -144,8 +144,9 @@ TEST(DoubleDouble, RotationInsideAndOutsideItsSafeRange) {
   const dd a = dd(3, 0x1p-70), b = dd(-4, 0x1p-75);
   for (double scale : {0x1p-700, 0x1p-470, 1.0, 0x1p470, 0x1p500}) {
     SCOPED_TRACE(scale);
-    dd r;
-    const PlaneRotation<dd> g = rotation_zeroing(a * scale, b * scale, r);
+    dd r, c, s;
+    rotation_lane<dd>(a * scale, b * scale, c, s, r);
+    const PlaneRotation<dd> g{c, s};
     const Real er = sqrt(exact(a) * exact(a) + exact(b) * exact(b));
     const Real allowed = Real(0x1p-100);
     EXPECT_LE(abs(exact(r) / Real(scale) / er - 1), allowed);
