@@ -30,12 +30,14 @@ rounds="${ROUNDS:-5}"
 seconds="${SECONDS_PER_CASE:-1}"
 
 bash "$root/scripts/install-deps.sh" cmake ninja-build g++ libmpfr-dev libbenchmark-dev \
-  r-base-core python3
+  libgtest-dev libboost-dev r-base-core python3
 
 # The Release benchmark binary, in a build folder of its own (ninja leaves it alone when current).
+# The benchmarks link the tests' support (the seed's smoother, their baseline), so the build
+# keeps its tests configured; only the two programs are built.
 build="$root/build/bench-release"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$build" -j 6 --target smoother_smooth_bench write_bench_data >/dev/null
 bench="$build/bench/smoother_smooth_bench"

@@ -40,28 +40,49 @@ void column_variances(std::span<const double> x, double spar, int n, int norder,
     reject_all(v, n);
     return;
   }
-  const std::span<double> z(areas.row.data(), sz(n)), a(areas.result.data(), sz(n));
-  const std::span<wide> zw(areas.wide_row.data(), sz(n)), aw(areas.wide_result.data(), sz(n));
-  for (int j = 0; j < n; ++j) {
-    double largest_result = 0;
-    const double scale =
-        operator_row<double>(narrow, j, n, norder, w, z, a, areas.apply_scratch, largest_result);
-    double sum = row_sum<double>(a, w, n);
-    // Where the smoothing cancels so much that the row's error bound exceeds kRowTolerance
-    // (high orders near the polynomial limit, where the row's vector is many orders larger than
-    // the row), the row is formed again in wide.
-    if (!row_within_tolerance<double>(scale, largest_result, norder)) {
-      if (!form<wide>(broad, x, spar, n, norder, w, areas.wide_smoother,
-                      areas.wide_smoother_scratch, areas.wide_estimate, areas.wide_intervals)) {
-        reject_all(v, n);
-        return;
-      }
-      wide ignored = 0;
-      operator_row<wide>(broad, j, n, norder, w, zw, aw, areas.wide_apply_scratch, ignored);
-      sum = static_cast<double>(row_sum<wide>(aw, w, n));
+  // Rows a block at a time, in double; the rows of a block whose bound fails (where the
+  // smoothing cancels so much that the row's error exceeds kRowTolerance: high orders near the
+  // polynomial limit, where the row's vector is many orders larger than the row) are gathered
+  // and formed again in wide, a block at a time too.
+  constexpr int kB = smoother::kSmootherBlock;
+  int again[kB];
+  int pending = 0;
+  const auto in_wide = [&]() {
+    if (pending == 0) return true;
+    if (!form<wide>(broad, x, spar, n, norder, w, areas.wide_smoother, areas.wide_smoother_scratch,
+                    areas.wide_estimate, areas.wide_intervals)) {
+      return false;
     }
-    v[sz(j)] = sum;
+    wide scale[kB], largest[kB];
+    operator_rows<wide>(broad, again, pending, n, norder, w, areas.wide_row, areas.wide_result,
+                        areas.wide_apply_scratch, scale, largest);
+    for (int b = 0; b < pending; ++b) {
+      const std::span<const wide> ab(areas.wide_result.data() + sz(b) * sz(n), sz(n));
+      v[sz(again[b])] = static_cast<double>(row_sum<wide>(ab, w, n));
+    }
+    pending = 0;
+    return true;
+  };
+  for (int j0 = 0; j0 < n; j0 += kB) {
+    const int count = std::min(kB, n - j0);
+    int rows[kB];
+    for (int b = 0; b < count; ++b) rows[b] = j0 + b;
+    double scale[kB], largest[kB];
+    operator_rows<double>(narrow, rows, count, n, norder, w, areas.row, areas.result,
+                          areas.apply_scratch, scale, largest);
+    for (int b = 0; b < count; ++b) {
+      const std::span<const double> ab(areas.result.data() + sz(b) * sz(n), sz(n));
+      v[sz(rows[b])] = row_sum<double>(ab, w, n);
+      if (!row_within_tolerance<double>(scale[b], largest[b], norder)) {
+        again[pending++] = rows[b];
+        if (pending == kB && !in_wide()) {
+          reject_all(v, n);
+          return;
+        }
+      }
+    }
   }
+  if (!in_wide()) reject_all(v, n);
 }
 
 void CONFLIMITS(std::span<const double> x, double spar, int n, int norder, double cv,

@@ -26,10 +26,12 @@ ConfLimitsAreas::ConfLimitsAreas(int n, int norder) : points(std::max(n, 0)), or
   }
   intervals.resize(nn);
   wide_intervals.resize(nn);
-  row.resize(nn);
-  result.resize(nn);
-  wide_row.resize(nn);
-  wide_result.resize(nn);
+  // A block of rows in progress.
+  const std::size_t block = nn * smoother::kSmootherBlock;
+  row.resize(block);
+  result.resize(block);
+  wide_row.resize(block);
+  wide_result.resize(block);
   v.resize(nn);
 }
 

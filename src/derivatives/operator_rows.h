@@ -53,31 +53,49 @@ bool form(Operators<F>& ops, std::span<const double> x, double spar, int n, int 
   return ops.usable;
 }
 
-// Row j of the operator A into a (n values, a[i] = A(j, i)), in F: z' = e_j' D, then
-// a = H' z = W^-1 H W z. z holds n values of scratch, scratch state_space_apply_work_size.
-// Returns the largest |w z| it smoothed, the scale of the smoother's error, and leaves the
-// largest |w a| in `largest_result`.
+// Rows rows[0 .. count) of the operator A (count <= smoother::kSmootherBlock) into a, n x count
+// column after column (a[b n + i] = A(rows[b], i)), in F: z' = e_j' D, then a = H' z =
+// W^-1 H W z, the block's vectors through the smoother together. z holds n * count values of
+// scratch, scratch state_space_apply_work_size(n, norder). For each row, scale[b] is the
+// largest |w z| it smoothed (the scale of the smoother's error) and largest[b] the largest
+// |w a| it gave.
+template <class F>
+void operator_rows(const Operators<F>& ops, const int* rows, int count, int n, int norder,
+                   std::span<const double> w, std::span<F> z, std::span<F> a, std::span<F> scratch,
+                   F* scale, F* largest) {
+  using smoother::abs;  // std::abs for double, its own for wide: never the int one
+  const std::size_t nn = static_cast<std::size_t>(n);
+  for (int b = 0; b < count; ++b) {
+    const std::span<F> zb = z.subspan(static_cast<std::size_t>(b) * nn, nn);
+    if (norder > 2) {
+      estimate_operator_row<F>(ops.d, rows[b], zb);
+    } else {
+      std::fill(zb.begin(), zb.end(), F(0));
+      zb[static_cast<std::size_t>(rows[b])] = 1;
+    }
+    scale[b] = 0;
+    for (std::size_t i = 0; i < nn; ++i)
+      scale[b] = std::max(scale[b], F(abs(static_cast<F>(w[i]) * zb[i])));
+  }
+  const std::size_t used = nn * static_cast<std::size_t>(count);
+  smoother::apply_state_space_smoother<F>(n, norder, ops.h, count, z.first(used), a.first(used),
+                                          true, scratch);
+  for (int b = 0; b < count; ++b) {
+    const F* const ab = a.data() + static_cast<std::size_t>(b) * nn;
+    largest[b] = 0;
+    for (std::size_t i = 0; i < nn; ++i)
+      largest[b] = std::max(largest[b], F(abs(static_cast<F>(w[i]) * ab[i])));
+  }
+}
+
+// One row j, as operator_rows forms it (the block's other lanes idle): into a (n values); z holds
+// n values of scratch. Returns the scale and leaves the largest |w a| in largest_result.
 template <class F>
 F operator_row(const Operators<F>& ops, int j, int n, int norder, std::span<const double> w,
                std::span<F> z, std::span<F> a, std::span<F> scratch, F& largest_result) {
-  using smoother::abs;  // std::abs for double, its own for wide: never the int one
-  const auto sz = [](int i) { return static_cast<std::size_t>(i); };
-  if (norder > 2) {
-    estimate_operator_row<F>(ops.d, j, z);
-  } else {
-    std::fill(z.begin(), z.begin() + n, F(0));
-    z[sz(j)] = 1;
-  }
-  F largest = 0;
-  for (int i = 0; i < n; ++i)
-    largest = std::max(largest, F(abs(static_cast<F>(w[sz(i)]) * z[sz(i)])));
-  smoother::apply_state_space_smoother<F>(n, norder, ops.h, 1, z.first(sz(n)), a.first(sz(n)), true,
-                                          scratch);
-  largest_result = 0;
-  for (int i = 0; i < n; ++i) {
-    largest_result = std::max(largest_result, F(abs(static_cast<F>(w[sz(i)]) * a[sz(i)])));
-  }
-  return largest;
+  F scale = 0;
+  operator_rows<F>(ops, &j, 1, n, norder, w, z, a, scratch, &scale, &largest_result);
+  return scale;
 }
 
 // The row's error in F is about operator_error * scale in its entries, which carries the
