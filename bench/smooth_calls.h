@@ -45,9 +45,11 @@ struct ProgramStorage {
       : work(std::max(smoother::smooth_work_size(n, norder),
                       derivatives::fitderiv_work_size(n, norder))),
         state_space(smoother::state_space_work_size(n, 1, norder)),
-        wide_area(derivatives::fitderiv_wide_size(n, norder, 1)) {}
+        wide_area(derivatives::fitderiv_wide_size(n, norder, 1)),
+        deep_area(smoother::smooth_deep_size(n, norder, 1)) {}
   std::vector<double> work, state_space;
   std::vector<smoother::wide> wide_area;
+  std::vector<smoother::deep> deep_area;
   smoother::WideMark mark{};
 };
 
@@ -63,7 +65,7 @@ inline void smooth_program(const BenchData& d, const FitRequest& r, FitOutcome& 
   const int n = d.size();
   smoother::SMOOTH(n, 1, r.norder, d.x, d.w, d.y, f.fitted, f.leverages, f.gcv, f.cv, f.df, f.spar,
                    static_cast<double>(n), s.work, r.method, 0, f.ier,
-                   smoother::SmoothArea{s.state_space, s.wide_area, s.mark});
+                   smoother::SmoothArea{s.state_space, s.wide_area, s.deep_area, s.mark});
 }
 
 // The same call made wholly by the seed's double procedure (the program before its wide path).
@@ -81,7 +83,7 @@ inline int derive_program(const BenchData& d, int norder, const FitOutcome& f,
   const int n = d.size();
   int ier = 0;
   derivatives::FITDERIV(n, n, 1, norder, norder - 2, d.x, f.fitted, d.x, deriv, s.work, ier,
-                        s.wide_area, s.mark);
+                        s.wide_area, s.deep_area, s.mark);
   return ier;
 }
 

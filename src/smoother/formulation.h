@@ -1,5 +1,5 @@
 // formulation.h - which formulation of the fit serves which SPAR, and when the fit is also made
-// in wide for the derivative step.
+// in wide or deep for the derivative step.
 #pragma once
 
 #include "smoother/search_range.h"
@@ -44,6 +44,15 @@ inline constexpr double kWideReinschUpToT = 3.0;
 // Whether SMOOTH may need its wide area at this order (the area must then be given).
 inline bool needs_wide_fit(int norder) {
   return norder >= kWideFromNorder;
+}
+
+// DEEP_RULE_COMMENT
+inline constexpr int kDeepFromNorder = 9;
+inline constexpr double kDeepFromT = 6.5;
+
+// Whether SMOOTH may need its deep area at this order (the area must then be given).
+inline bool needs_deep_fit(int norder) {
+  return norder >= kDeepFromNorder;
 }
 
 }  // namespace flexfit::smoother

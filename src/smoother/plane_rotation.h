@@ -1,6 +1,7 @@
 // plane_rotation.h - the Givens rotation that zeroes one entry against another, guarded in range.
 #pragma once
 
+#include "smoother/deep_float.h"
 #include "smoother/double_double.h"
 #include "smoother/wide_float.h"
 #include "smoother/wide_sqrt.h"
@@ -35,6 +36,12 @@ template <>
 struct SquareRange<dd> {
   static constexpr dd low() { return dd(SquareRange<double>::low()); }
   static constexpr dd high() { return dd(SquareRange<double>::high()); }
+};
+// MPFR's exponents reach past 2^+-10^9: any magnitude the fits meet squares safely.
+template <int Bits>
+struct SquareRange<FixedMpfr<Bits>> {
+  static constexpr FixedMpfr<Bits> low() { return FixedMpfr<Bits>::power_of_two(-1000000); }
+  static constexpr FixedMpfr<Bits> high() { return FixedMpfr<Bits>::power_of_two(1000000); }
 };
 
 // The rotation that takes (a, b) to (r, 0), r = sqrt(a^2 + b^2) >= 0; b = 0 gives the identity.

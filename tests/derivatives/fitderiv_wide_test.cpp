@@ -27,6 +27,7 @@ struct WideFit {
   int n = 0, m = 0;
   std::vector<double> x, w, y, fitted, leverages, work, state_space;
   std::vector<wide> area;
+  std::vector<smoother::deep> deep_area;
   smoother::WideMark mark{};
   int ier = 0;
 };
@@ -44,6 +45,7 @@ WideFit wide_fit(int n, int m, double t = 2.5) {
   f.fitted.resize(n), f.leverages.resize(n);
   f.work.resize(std::max(smoother::smooth_work_size(n, m), fitderiv_work_size(n, m)));
   f.area.resize(fitderiv_wide_size(n, m, 1));
+  f.deep_area.resize(smoother::smooth_deep_size(n, m, 1));
   f.state_space.resize(smoother::state_space_work_size(n, 1, m));
   std::vector<double> bands(smoother::smooth_work_size(n, m));
   smoother::ROUGHBAND<double>(n, n - m, m, f.x, bands, false);
@@ -53,14 +55,14 @@ WideFit wide_fit(int n, int m, double t = 2.5) {
       t, smoother::spar_scale<double>(n, m, std::span<const double>(bands)), fault);
   double gcv = 0, cv = 0, df = 0;
   smoother::SMOOTH(n, 1, m, f.x, f.w, f.y, f.fitted, f.leverages, gcv, cv, df, spar, n, f.work, 1,
-                   0, f.ier, smoother::SmoothArea{f.state_space, f.area, f.mark});
+                   0, f.ier, smoother::SmoothArea{f.state_space, f.area, f.deep_area, f.mark});
   return f;
 }
 
 std::vector<double> derive(WideFit& f, const std::vector<double>& y, const std::vector<double>& x) {
   std::vector<double> dy(f.n);
   int ier = 0;
-  FITDERIV(f.n, f.n, 1, f.m, f.m - 2, x, y, x, dy, f.work, ier, f.area, f.mark);
+  FITDERIV(f.n, f.n, 1, f.m, f.m - 2, x, y, x, dy, f.work, ier, f.area, f.deep_area, f.mark);
   EXPECT_EQ(ier, 0);
   return dy;
 }
@@ -112,7 +114,8 @@ TEST(FitDerivWide, AnythingElseGetsTheDoubleStep) {
   smoother::WideMark cleared = f.mark;
   cleared.holds_fit = 0;
   std::vector<double> dy_cleared(f.n);
-  FITDERIV(f.n, f.n, 1, f.m, f.m - 2, f.x, f.fitted, f.x, dy_cleared, f.work, ier, f.area, cleared);
+  FITDERIV(f.n, f.n, 1, f.m, f.m - 2, f.x, f.fitted, f.x, dy_cleared, f.work, ier, f.area,
+           f.deep_area, cleared);
   EXPECT_TRUE(same_bits(dy_cleared, derive_in_double(f, f.fitted)));
 }
 
@@ -125,7 +128,7 @@ TEST(FitDerivWide, ARefusedCallOrALowOrderClearsTheMark) {
   double gcv = 0, cv = 0, df = 0, spar = -1;
   int ier = 0;
   smoother::SMOOTH(f.n, 1, f.m, f.x, f.w, f.y, fitted, leverages, gcv, cv, df, spar, f.n, f.work, 1,
-                   0, ier, smoother::SmoothArea{f.state_space, f.area, f.mark});
+                   0, ier, smoother::SmoothArea{f.state_space, f.area, f.deep_area, f.mark});
   EXPECT_EQ(ier, 4);
   EXPECT_EQ(f.mark.holds_fit, 0);
 
