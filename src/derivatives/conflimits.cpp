@@ -8,12 +8,9 @@
 
 #include "derivatives/operator_rows.h"
 #include "smoother/order_limits.h"
-#include "smoother/wide_float.h"
 
 namespace flexfit::derivatives {
 namespace {
-
-using smoother::wide;
 
 std::size_t sz(int i) {
   return static_cast<std::size_t>(i);
@@ -21,6 +18,33 @@ std::size_t sz(int i) {
 
 void reject_all(std::span<double> v, int n) {
   std::fill(v.begin(), v.begin() + n, std::numeric_limits<double>::quiet_NaN());
+}
+
+// One precision's operators with their areas, formed on first use.
+template <class F>
+struct Tier {
+  Operators<F> ops;
+  OperatorAreas<F>& areas;
+};
+
+enum class Row { served, too_coarse, not_formed };
+
+// Row j in F into sum, unless its error bound says F cancels too much (last: the widest type,
+// which serves whatever its bound says).
+template <class F>
+Row row_in(Tier<F>& tier, std::span<const double> x, double spar, int n, int norder,
+           std::span<const double> w, int j, bool last, double& sum) {
+  OperatorAreas<F>& a = tier.areas;
+  if (!form<F>(tier.ops, x, spar, n, norder, w, a.smoother, a.smoother_scratch, a.estimate,
+               a.intervals)) {
+    return Row::not_formed;
+  }
+  F largest_result = 0;
+  const F scale =
+      operator_row<F>(tier.ops, j, n, norder, spar, w, a.row, a.apply_scratch, largest_result);
+  if (!last && !row_within_tolerance<F>(scale, largest_result, norder)) return Row::too_coarse;
+  sum = static_cast<double>(row_sum<F>(std::span<const F>(a.row), w, n));
+  return Row::served;
 }
 
 }  // namespace
@@ -33,32 +57,25 @@ void column_variances(std::span<const double> x, double spar, int n, int norder,
     reject_all(v, n);
     return;
   }
-  Operators<double> narrow;
-  Operators<wide> broad;
-  if (!form<double>(narrow, x, spar, n, norder, w, areas.smoother, areas.smoother_scratch,
-                    areas.estimate, areas.intervals)) {
-    reject_all(v, n);
-    return;
-  }
-  const std::span<double> a(areas.row.data(), sz(n));
-  const std::span<wide> aw(areas.wide_row.data(), sz(n));
+  Tier<double> narrow{{}, areas.narrow};
+  Tier<smoother::dd> middle{{}, areas.middle};
+  Tier<smoother::wide> broad{{}, areas.broad};
+  Tier<smoother::deep> deepest{{}, areas.deepest};
   for (int j = 0; j < n; ++j) {
-    double largest_result = 0;
-    const double scale =
-        operator_row<double>(narrow, j, n, norder, spar, w, a, areas.apply_scratch, largest_result);
-    double sum = row_sum<double>(a, w, n);
-    // Where the smoothing cancels so much that the row's error bound exceeds kRowTolerance
-    // (high orders near the polynomial limit, where the row's vector is many orders larger than
-    // the row), the row is formed again in wide.
-    if (!row_within_tolerance<double>(scale, largest_result, norder)) {
-      if (!form<wide>(broad, x, spar, n, norder, w, areas.wide_smoother,
-                      areas.wide_smoother_scratch, areas.wide_estimate, areas.wide_intervals)) {
-        reject_all(v, n);
-        return;
-      }
-      wide ignored = 0;
-      operator_row<wide>(broad, j, n, norder, spar, w, aw, areas.wide_apply_scratch, ignored);
-      sum = static_cast<double>(row_sum<wide>(aw, w, n));
+    // Each row in the narrowest type whose error bound holds: where the smoothing cancels so
+    // much (high orders near the polynomial limit, the row's vector many orders larger than the
+    // row) that double's bound exceeds kRowTolerance, in double-double, then wide, then deep.
+    double sum = 0;
+    Row r = row_in<double>(narrow, x, spar, n, norder, w, j, false, sum);
+    if (r == Row::too_coarse)
+      r = row_in<smoother::dd>(middle, x, spar, n, norder, w, j, false, sum);
+    if (r == Row::too_coarse)
+      r = row_in<smoother::wide>(broad, x, spar, n, norder, w, j, false, sum);
+    if (r == Row::too_coarse)
+      r = row_in<smoother::deep>(deepest, x, spar, n, norder, w, j, true, sum);
+    if (r == Row::not_formed) {
+      reject_all(v, n);
+      return;
     }
     v[sz(j)] = sum;
   }

@@ -6,19 +6,33 @@
 #include <span>
 
 #include "derivatives/estimate_operator.h"
+#include "smoother/deep_float.h"
+#include "smoother/double_double.h"
 #include "smoother/state_space_operator.h"
 #include "smoother/wide_float.h"
 
 namespace flexfit::derivatives {
 
-// The relative error of the smoother's operator in F, on the scale of the vector it is applied
-// to, with room to spare over what was measured against the literal chain in wide (up to 3e-11
-// at NORDER 9 and 10, below 1e-13 up to NORDER 6).
+// The relative error of a row in F, on the scale of the vector smoothed, with room to spare over
+// what was measured. double: against the literal chain in wide, up to 3e-11 at NORDER 9 and 10,
+// below 1e-13 up to NORDER 6. OPERATOR_ERROR_COMMENT
 template <class F>
 constexpr double operator_error(int norder);
 template <>
 constexpr double operator_error<double>(int norder) {
   return norder <= 6 ? 1e-12 : 1e-10;
+}
+template <>
+constexpr double operator_error<smoother::dd>(int norder) {
+  return norder <= 6 ? 1e-29 : 3e-27;
+}
+template <>
+constexpr double operator_error<smoother::wide>(int norder) {
+  return norder <= 6 ? 1e-31 : 3e-29;
+}
+template <>
+constexpr double operator_error<smoother::deep>(int norder) {
+  return norder <= 6 ? 1e-72 : 3e-70;
 }
 
 // What a variance's square root may carry: a band's width to six digits, with room to spare.

@@ -172,7 +172,11 @@ struct FixedMpfr {
   }
 };
 
-// The precision of the fits and rows that wide cannot carry (formulation.h says where).
+// The precision of the fits and rows that wide cannot carry (formulation.h says where). 160 bits
+// would do on the data measured (the derivative step within 4e-14 of its bound's scale, the
+// rows' variances within 1e-15), but the step's magnification grows as the closest pair's gap
+// to the power 2 - NORDER: 256 bits still serve pairs a hundred times closer, for about a
+// quarter more time than 160 (four limbs in place of three).
 inline constexpr int kDeepBits = 256;
 using deep = FixedMpfr<kDeepBits>;
 
