@@ -15,24 +15,32 @@ namespace flexfit::derivatives {
 
 // The relative error of a row in F, on the scale of the vector smoothed, with room to spare over
 // what was measured. double: against the literal chain in wide, up to 3e-11 at NORDER 9 and 10,
-// below 1e-13 up to NORDER 6. OPERATOR_ERROR_COMMENT
+// below 1e-13 up to NORDER 6.
 template <class F>
 constexpr double operator_error(int norder);
 template <>
 constexpr double operator_error<double>(int norder) {
   return norder <= 6 ? 1e-12 : 1e-10;
 }
+
+// The wider types' errors grow alike with the order, in units of each type's rounding: measured
+// against the same rows at 512 bits (tests/reference/row_precision_survey.cpp: 10 sets of ~270
+// points, NORDER 2 to 10, t from 3 to b' and GCV's), at most 1.2 units at NORDER 3, 5 at 4, 19
+// at 5, 112 at 6, 1.3e3 at 7, 3.7e3 at 8, 1.2e4 at 9 and 1.3e5 at 10, in every type; the bound
+// is about ten times that. NORDER 2 (the smoother alone) never needed more than double there.
+inline constexpr double kRowErrorUnits[11] = {0, 0, 10, 10, 50, 200, 1e3, 1e4, 4e4, 1e5, 1e6};
 template <>
 constexpr double operator_error<smoother::dd>(int norder) {
-  return norder <= 6 ? 1e-29 : 3e-27;
+  return kRowErrorUnits[norder] * 0x1p-106;
 }
 template <>
 constexpr double operator_error<smoother::wide>(int norder) {
-  return norder <= 6 ? 1e-31 : 3e-29;
+  return kRowErrorUnits[norder] * 0x1p-113;
 }
+static_assert(smoother::kDeepBits == 256, "deep's rounding below is 2^-256");
 template <>
 constexpr double operator_error<smoother::deep>(int norder) {
-  return norder <= 6 ? 1e-72 : 3e-70;
+  return kRowErrorUnits[norder] * 0x1p-256;
 }
 
 // What a variance's square root may carry: a band's width to six digits, with room to spare.
