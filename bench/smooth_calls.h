@@ -87,6 +87,34 @@ inline int derive_program(const BenchData& d, int norder, const FitOutcome& f,
   return ier;
 }
 
+// The returned fit made again in F by the state-space form at spar, and the derivative step of
+// order NORDER - 2 at the data continuing from it in F: what SMOOTH and FITDERIV add after the
+// search where the step needs fitted values beyond double (F wide or deep).
+template <class F>
+struct FinalFit {
+  FinalFit(int n, int norder)
+      : fitted(static_cast<std::size_t>(n)),
+        leverages(static_cast<std::size_t>(n)),
+        work(std::max(smoother::state_space_work_size(n, 1, norder),
+                      derivatives::fitderiv_work_size(n, norder))),
+        deriv(static_cast<std::size_t>(n)) {}
+  std::vector<F> fitted, leverages, work;
+  std::vector<double> deriv;
+};
+
+template <class F>
+inline int final_fit_and_derive(const BenchData& d, int norder, double spar, FinalFit<F>& s) {
+  const int n = d.size();
+  F gcv = 0, cv = 0, df = 0;
+  int ier = 0;
+  smoother::state_space_fit<F>(n, 1, norder, d.x, d.w, d.y, spar, s.fitted, s.leverages, gcv, cv,
+                               df, s.work, ier);
+  if (ier != 0) return ier;
+  derivatives::FITDERIV<F, double>(n, n, 1, norder, norder - 2, d.x, std::span<const F>(s.fitted),
+                                   d.x, s.deriv, s.work, ier);
+  return ier;
+}
+
 // The SPAR search's scale r, so that method 1 can be given the SPAR of a chosen t.
 inline double search_scale(const BenchData& d, int norder) {
   const int n = d.size();

@@ -30,10 +30,11 @@ struct Tier {
 enum class Row { served, too_coarse, not_formed };
 
 // Row j in F into sum, unless its error bound says F cancels too much (last: the widest type,
-// which serves whatever its bound says).
+// which serves whatever its bound says); scale and largest_result receive F's measures of it.
 template <class F>
 Row row_in(Tier<F>& tier, std::span<const double> x, double spar, int n, int norder,
-           std::span<const double> w, int j, bool last, double& sum) {
+           std::span<const double> w, int j, bool last, double& sum, double& scale_out,
+           double& largest_out) {
   OperatorAreas<F>& a = tier.areas;
   if (!form<F>(tier.ops, x, spar, n, norder, w, a.smoother, a.smoother_scratch, a.estimate,
                a.intervals)) {
@@ -42,6 +43,8 @@ Row row_in(Tier<F>& tier, std::span<const double> x, double spar, int n, int nor
   F largest_result = 0;
   const F scale =
       operator_row<F>(tier.ops, j, n, norder, spar, w, a.row, a.apply_scratch, largest_result);
+  scale_out = static_cast<double>(scale);
+  largest_out = static_cast<double>(largest_result);
   if (!last && !row_within_tolerance<F>(scale, largest_result, norder)) return Row::too_coarse;
   sum = static_cast<double>(row_sum<F>(std::span<const F>(a.row), w, n));
   return Row::served;
@@ -65,14 +68,22 @@ void column_variances(std::span<const double> x, double spar, int n, int norder,
     // Each row in the narrowest type whose error bound holds: where the smoothing cancels so
     // much (high orders near the polynomial limit, the row's vector many orders larger than the
     // row) that double's bound exceeds kRowTolerance, in double-double, then wide, then deep.
-    double sum = 0;
-    Row r = row_in<double>(narrow, x, spar, n, norder, w, j, false, sum);
-    if (r == Row::too_coarse)
-      r = row_in<smoother::dd>(middle, x, spar, n, norder, w, j, false, sum);
-    if (r == Row::too_coarse)
-      r = row_in<smoother::wide>(broad, x, spar, n, norder, w, j, false, sum);
-    if (r == Row::too_coarse)
-      r = row_in<smoother::deep>(deepest, x, spar, n, norder, w, j, true, sum);
+    // A type whose bound the last one formed shows it cannot meet is passed over.
+    using smoother::dd, smoother::wide, smoother::deep;
+    double sum = 0, scale = 0, largest = 0;
+    Row r = row_in<double>(narrow, x, spar, n, norder, w, j, false, sum, scale, largest);
+    bool measured_by_dd = false;
+    if (r == Row::too_coarse && !beyond<double, dd>(scale, largest, norder)) {
+      r = row_in<dd>(middle, x, spar, n, norder, w, j, false, sum, scale, largest);
+      measured_by_dd = true;
+    }
+    if (r == Row::too_coarse && !(measured_by_dd ? beyond<dd, wide>(scale, largest, norder)
+                                                 : beyond<double, wide>(scale, largest, norder))) {
+      r = row_in<wide>(broad, x, spar, n, norder, w, j, false, sum, scale, largest);
+    }
+    if (r == Row::too_coarse) {
+      r = row_in<deep>(deepest, x, spar, n, norder, w, j, true, sum, scale, largest);
+    }
     if (r == Row::not_formed) {
       reject_all(v, n);
       return;

@@ -106,6 +106,18 @@ bool row_within_tolerance(F scale, F largest_result, int norder) {
   return bound <= kRowTolerance * static_cast<double>(largest_result);
 }
 
+// Whether a row that F formed with this scale and largest result (both rounded to double) is
+// sure to fail G's bound, so that it need not be formed in G: where F's own error is at most
+// half the largest result, the true largest lies within that error of it, and G's error bound
+// must exceed twice what kRowTolerance allows even at the top of that range. A row G would
+// serve is never passed over (G's own largest result lies in the same range).
+template <class F, class G>
+bool beyond(double scale, double largest_result, int norder) {
+  const double error = operator_error<F>(norder) * scale;
+  return error <= 0.5 * largest_result &&
+         operator_error<G>(norder) * scale > 2 * kRowTolerance * (largest_result + error);
+}
+
 // V(j) = sum of a(i)^2 w(i) over the row a, in F.
 template <class F>
 F row_sum(std::span<const F> a, std::span<const double> w, int n) {

@@ -1,6 +1,6 @@
 // operator_rows_test.cpp - the interval step's tiers: each row formed in the narrowest type whose
-// error bound holds (double, double-double, wide, deep), and each bound honest against the same
-// row at 512 bits.
+// error bound holds (double, double-double, wide, deep), none passed over that would have served,
+// and each bound honest against the same row at 512 bits.
 #include "derivatives/operator_rows.h"
 
 #include <gtest/gtest.h>
