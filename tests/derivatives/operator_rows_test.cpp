@@ -90,7 +90,9 @@ TEST(OperatorRows, EachRowInTheNarrowestTypeWhoseBoundHolds) {
       }
     }
     for (int k = 0; k < 4; ++k) {
-      if (c.expected_tier[k]) EXPECT_GT(taken[k], 0) << "no row in tier " << k;
+      if (c.expected_tier[k]) {
+        EXPECT_GT(taken[k], 0) << "no row in tier " << k;
+      }
     }
   }
 }
