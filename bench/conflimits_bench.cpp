@@ -14,6 +14,7 @@
 #include "derivatives/conflimits_seed.h"
 #include "derivatives/operator_rows.h"
 #include "smooth_calls.h"
+#include "smoother/deep_float.h"
 #include "smoother/double_double.h"
 #include "smoother/wide_area.h"
 #include "smoother/wide_float.h"
@@ -172,9 +173,10 @@ const bool registered = [] {
         ->Args({norder, 1000})
         ->Unit(benchmark::kMillisecond);
   }
-  // The rows and the forming in double, double-double and wide, side by side.
+  // The rows and the forming in double, double-double, wide and deep, side by side.
   for (int norder : {4, 10}) {
     using flexfit::smoother::dd;
+    using flexfit::smoother::deep;
     using flexfit::smoother::wide;
     benchmark::RegisterBenchmark("BM_RowsDouble", rows<double>)
         ->Args({norder, 1000})
@@ -185,6 +187,9 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("BM_RowsWide", rows<wide>)
         ->Args({norder, 1000})
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RowsDeep", rows<deep>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_FormDouble", forms<double>)
         ->Args({norder, 1000})
         ->Unit(benchmark::kMillisecond);
@@ -192,6 +197,9 @@ const bool registered = [] {
         ->Args({norder, 1000})
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_FormWide", forms<wide>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FormDeep", forms<deep>)
         ->Args({norder, 1000})
         ->Unit(benchmark::kMillisecond);
   }

@@ -7,8 +7,10 @@ BM_ConfLimitsDouble) and prints the median CPU times over the repetitions, the r
 medians, and the smallest and largest ratio of repetitions with the same index. DF: the
 counter df of a fit, or step_df (the DF the interval step's own fits reached). A side whose call
 failed (label "failed ...", "rejected ...") has no time worth comparing: the row says so instead.
-Then the families timed in each floating type (BM_XDouble, BM_XDD, BM_XWide with the same args,
-such as BM_Rows and BM_Form) as double : dd : wide, the medians relative to double's.
+Then the families timed in each floating type (BM_XDouble, BM_XDD, BM_XWide and BM_XDeep with the
+same args, such as BM_Rows and BM_Form) as double : dd : wide : deep, the medians relative to
+double's (a type not timed shows as nan), and BM_XDeep against BM_XWide where there is no double
+(BM_FinalFit).
 """
 import json
 import statistics
@@ -62,25 +64,35 @@ def main():
     precisions(runs)
 
 
+def median(r):
+    return statistics.median(r["ms"].values()) if r and r["ms"] and not r["label"] else float("nan")
+
+
 def precisions(runs):
-    """The families in double, double-double and wide: median ms and double : dd : wide."""
+    """The families in double, double-double, wide and deep: median ms and their ratios."""
     header = False
     for name, base in runs.items():
         family, _, args = name.partition("/")
         if not family.endswith("Double"):
             continue
         stem = family[:-len("Double")]
-        sides = [runs.get(f"{stem}{p}/{args}") for p in ("DD", "Wide")]
-        if None in sides:
+        sides = [runs.get(f"{stem}{p}/{args}") for p in ("DD", "Wide", "Deep")]
+        if sides[0] is None or sides[1] is None:
             continue
         if not header:
             print(f"\n{'family/args':26} {'double ms':>10} {'dd ms':>10} {'wide ms':>10}"
-                  f" {'double : dd : wide':>22}")
+                  f" {'deep ms':>10} {'double : dd : wide : deep':>30}")
             header = True
-        medians = [statistics.median(r["ms"].values()) if r["ms"] and not r["label"]
-                   else float("nan") for r in [base] + sides]
-        print(f"{stem + '/' + args:26} {medians[0]:10.3f} {medians[1]:10.3f} {medians[2]:10.3f}"
-              f"      1 : {medians[1] / medians[0]:5.2f} : {medians[2] / medians[0]:6.2f}")
+        m = [median(r) for r in [base] + sides]
+        print(f"{stem + '/' + args:26} {m[0]:10.3f} {m[1]:10.3f} {m[2]:10.3f} {m[3]:10.3f}"
+              f"      1 : {m[1] / m[0]:5.2f} : {m[2] / m[0]:6.2f} : {m[3] / m[0]:7.2f}")
+    for name, wide in runs.items():
+        family, _, args = name.partition("/")
+        if family.endswith("Wide") and f"{family[:-4]}Double/{args}" not in runs:
+            deep = runs.get(f"{family[:-4]}Deep/{args}")
+            if deep is not None:
+                print(f"{family[:-4] + '/' + args:26} wide {median(wide):10.3f} ms, deep"
+                      f" {median(deep):10.3f} ms, deep : wide {median(deep) / median(wide):5.2f}")
 
 
 if __name__ == "__main__":

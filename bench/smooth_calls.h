@@ -45,9 +45,11 @@ struct ProgramStorage {
       : work(std::max(smoother::smooth_work_size(n, norder),
                       derivatives::fitderiv_work_size(n, norder))),
         state_space(smoother::state_space_work_size(n, 1, norder)),
-        wide_area(derivatives::fitderiv_wide_size(n, norder, 1)) {}
+        wide_area(derivatives::fitderiv_wide_size(n, norder, 1)),
+        deep_area(smoother::smooth_deep_size(n, norder, 1)) {}
   std::vector<double> work, state_space;
   std::vector<smoother::wide> wide_area;
+  std::vector<smoother::deep> deep_area;
   smoother::WideMark mark{};
 };
 
@@ -63,7 +65,7 @@ inline void smooth_program(const BenchData& d, const FitRequest& r, FitOutcome& 
   const int n = d.size();
   smoother::SMOOTH(n, 1, r.norder, d.x, d.w, d.y, f.fitted, f.leverages, f.gcv, f.cv, f.df, f.spar,
                    static_cast<double>(n), s.work, r.method, 0, f.ier,
-                   smoother::SmoothArea{s.state_space, s.wide_area, s.mark});
+                   smoother::SmoothArea{s.state_space, s.wide_area, s.deep_area, s.mark});
 }
 
 // The same call made wholly by the seed's double procedure (the program before its wide path).
@@ -81,7 +83,35 @@ inline int derive_program(const BenchData& d, int norder, const FitOutcome& f,
   const int n = d.size();
   int ier = 0;
   derivatives::FITDERIV(n, n, 1, norder, norder - 2, d.x, f.fitted, d.x, deriv, s.work, ier,
-                        s.wide_area, s.mark);
+                        s.wide_area, s.deep_area, s.mark);
+  return ier;
+}
+
+// The returned fit made again in F by the state-space form at spar, and the derivative step of
+// order NORDER - 2 at the data continuing from it in F: what SMOOTH and FITDERIV add after the
+// search where the step needs fitted values beyond double (F wide or deep).
+template <class F>
+struct FinalFit {
+  FinalFit(int n, int norder)
+      : fitted(static_cast<std::size_t>(n)),
+        leverages(static_cast<std::size_t>(n)),
+        work(std::max(smoother::state_space_work_size(n, 1, norder),
+                      derivatives::fitderiv_work_size(n, norder))),
+        deriv(static_cast<std::size_t>(n)) {}
+  std::vector<F> fitted, leverages, work;
+  std::vector<double> deriv;
+};
+
+template <class F>
+inline int final_fit_and_derive(const BenchData& d, int norder, double spar, FinalFit<F>& s) {
+  const int n = d.size();
+  F gcv = 0, cv = 0, df = 0;
+  int ier = 0;
+  smoother::state_space_fit<F>(n, 1, norder, d.x, d.w, d.y, spar, s.fitted, s.leverages, gcv, cv,
+                               df, s.work, ier);
+  if (ier != 0) return ier;
+  derivatives::FITDERIV<F, double>(n, n, 1, norder, norder - 2, d.x, std::span<const F>(s.fitted),
+                                   d.x, s.deriv, s.work, ier);
   return ier;
 }
 

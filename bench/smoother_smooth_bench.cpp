@@ -92,6 +92,32 @@ void fit_and_derive(benchmark::State& state) {
   state.counters["derive_ier"] = derive_ier;
 }
 
+// The final fit and derivative step in F at the SPAR of the GCV fit (past t = 6 at NORDER 10 on
+// this data set: where SMOOTH makes it in deep): what the deep tier costs beside wide.
+template <class F>
+void final_fit(benchmark::State& state) {
+  const int norder = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
+  const fb::BenchData& d = data(n);
+  fb::ProgramStorage storage(n, norder);
+  fb::FitOutcome gcv(n);
+  const fb::FitRequest r{3, norder, 0.0};
+  fb::enter(r, n, gcv);
+  fb::smooth_program(d, r, gcv, storage);
+  if (gcv.ier != 0) {
+    state.SkipWithError("the GCV fit failed");
+    return;
+  }
+  fb::FinalFit<F> s(n, norder);
+  int ier = 0;
+  for (auto _ : state) {
+    ier = fb::final_fit_and_derive<F>(d, norder, gcv.spar, s);
+    benchmark::DoNotOptimize(s.deriv.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ier"] = ier;
+  state.counters["df"] = gcv.df;
+}
+
 // Each BM_Fit is registered next to its BM_FitDouble, so the pair runs back to back.
 void register_pair(int method, int norder, int n) {
   benchmark::RegisterBenchmark("BM_Fit", fit<fb::ProgramStorage, fb::smooth_program>)
@@ -117,6 +143,17 @@ const bool registered = [] {
         ->Args({3, 4, n})
         ->Unit(benchmark::kMillisecond);
   }
+  // The whole analysis at NORDER 10, whose final fit and step are in deep; and those two alone
+  // in wide and in deep, side by side.
+  benchmark::RegisterBenchmark("BM_FitAndDerive", fit_and_derive)
+      ->Args({3, 10, 1000})
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_FinalFitWide", final_fit<flexfit::smoother::wide>)
+      ->Args({10, 1000})
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_FinalFitDeep", final_fit<flexfit::smoother::deep>)
+      ->Args({10, 1000})
+      ->Unit(benchmark::kMillisecond);
   return true;
 }();
 

@@ -22,20 +22,21 @@ std::size_t sz(int v) {
 
 }  // namespace
 
-// The areas SMOOTH and FITDERIV share (the state-space form's, and the wide one holding the
-// unrounded fit the derivative step continues from, with its mark, at the orders that make one),
-// and those of the interval step, made on first use.
+// The areas SMOOTH and FITDERIV share (the state-space form's, and the wide and deep ones holding
+// the unrounded fit the derivative step continues from, with their mark, at the orders that make
+// one), and those of the interval step, made on first use.
 struct Analysis::Areas {
   Areas(int n, int norder)
       : work(std::max(smoother::smooth_work_size(n, norder),
                       derivatives::fitderiv_work_size(n, norder))),
         state_space(smoother::state_space_work_size(n, 1, norder)),
-        wide(smoother::needs_wide_fit(norder) ? derivatives::fitderiv_wide_size(n, norder, 1) : 0) {
-  }
+        wide(smoother::needs_wide_fit(norder) ? derivatives::fitderiv_wide_size(n, norder, 1) : 0),
+        deep(smoother::needs_deep_fit(norder) ? smoother::smooth_deep_size(n, norder, 1) : 0) {}
 
   std::vector<double> work;
   std::vector<double> state_space;
   std::vector<smoother::wide> wide;
+  std::vector<smoother::deep> deep;
   smoother::WideMark mark{};
   std::optional<derivatives::ConfLimitsAreas> limits;
 };
@@ -56,9 +57,10 @@ Analysis& Analysis::operator=(Analysis&&) noexcept = default;
 int Analysis::fit(int method, Criteria& c) {
   const int n = points_.n();
   int ier = 0;
-  smoother::SMOOTH(n, 1, norder_, points_.x, points_.w, points_.y, fitted_, leverages_, c.gcv, c.cv,
-                   c.df, c.spar, static_cast<double>(n), areas_->work, method, 0, ier,
-                   smoother::SmoothArea{areas_->state_space, areas_->wide, areas_->mark});
+  smoother::SMOOTH(
+      n, 1, norder_, points_.x, points_.w, points_.y, fitted_, leverages_, c.gcv, c.cv, c.df,
+      c.spar, static_cast<double>(n), areas_->work, method, 0, ier,
+      smoother::SmoothArea{areas_->state_space, areas_->wide, areas_->deep, areas_->mark});
   fitted_ok_ = ier == 0;
   spar_ = fitted_ok_ ? c.spar : kNotANumber;
   if (!fitted_ok_) {
@@ -76,7 +78,7 @@ int Analysis::derive(int order) {
   const int n = points_.n();
   int ier = 0;
   derivatives::FITDERIV(n, n, 1, norder_, order, points_.x, fitted_, points_.x, estimate_,
-                        areas_->work, ier, areas_->wide, areas_->mark);
+                        areas_->work, ier, areas_->wide, areas_->deep, areas_->mark);
   if (ier != 0 || !fitted_ok_) std::fill(estimate_.begin(), estimate_.end(), kNotANumber);
   return ier;
 }

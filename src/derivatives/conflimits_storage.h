@@ -2,17 +2,46 @@
 // caller.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
+#include "derivatives/estimate_operator.h"
+#include "smoother/deep_float.h"
+#include "smoother/double_double.h"
+#include "smoother/order_limits.h"
+#include "smoother/state_space_smoother.h"
 #include "smoother/wide_float.h"
 
 namespace flexfit::derivatives {
 
+// The operators of one floating type and a block of rows in progress: the smoother matrix's
+// (2 m^2 + 4 m + 3 values a point) with the scratch of forming and applying it, the estimate's
+// (the interpolation system and the derivative weights).
+template <class F>
+struct OperatorAreas {
+  OperatorAreas(int n, int norder) {
+    const std::size_t nn = static_cast<std::size_t>(std::max(n, 0));
+    // An order the smoother refuses needs no operators: the step refuses it before it looks at
+    // them.
+    if (norder >= 2 && norder <= smoother::kMaxNorder) {
+      smoother.resize(smoother::state_space_smoother_size(n, norder));
+      smoother_scratch.resize(smoother::state_space_prepare_work_size(n, norder));
+      apply_scratch.resize(smoother::state_space_apply_work_size(n, norder));
+      estimate.resize(estimate_operator_size(n, norder));
+    }
+    row.resize(nn * smoother::kSmootherBlock);
+    result.resize(nn * smoother::kSmootherBlock);
+    intervals.resize(nn);
+  }
+  std::vector<F> smoother, smoother_scratch, apply_scratch, estimate, row, result;
+  std::vector<int> intervals;
+};
+
 // Everything the interval step works in, for n points and penalty order norder: allocated once,
 // when the caller makes it, so that the step itself allocates nothing. Its size grows linearly
-// with n: the smoother's operator (2 m^2 + 4 m + 3 values a point) and the estimate's (the
-// interpolation system and the derivative weights), in double and in wide, one row in
-// progress, the sums V.
+// with n: the operators in each type a row may need (double, double-double, wide, deep, each
+// taken where the one before cancels too much), and the sums V.
 struct ConfLimitsAreas {
   ConfLimitsAreas(int n, int norder);
   // Whether the areas serve n points at this penalty order.
@@ -20,16 +49,11 @@ struct ConfLimitsAreas {
 
   int points;
   int order;
-  std::vector<double> smoother, smoother_scratch;  // the smoother matrix's operator
-  std::vector<double> estimate;                    // the estimate's operator
-  std::vector<int> intervals;
-  std::vector<double> row, result, apply_scratch;
+  OperatorAreas<double> narrow;
+  OperatorAreas<smoother::dd> middle;
+  OperatorAreas<smoother::wide> broad;
+  OperatorAreas<smoother::deep> deepest;
   std::vector<double> v;
-  // The same in wide, for the rows that cancel too much for double (high orders near the
-  // polynomial limit).
-  std::vector<smoother::wide> wide_smoother, wide_smoother_scratch, wide_estimate, wide_row,
-      wide_result, wide_apply_scratch;
-  std::vector<int> wide_intervals;
 };
 
 }  // namespace flexfit::derivatives

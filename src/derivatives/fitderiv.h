@@ -107,16 +107,17 @@ void FITDERIV(int n, int narg, int nvar, int norder, int nderiv, std::span<const
   }
 }
 
-// FITDERIV of the program: as above in double, except that when mark says the wide area holds
-// the unrounded fit of the SMOOTH call that gave y (same n, nvar and norder, y equal to that fit
-// rounded and x to its abscissae, bit for bit), the derivative step runs in wide from the
-// unrounded values and only its estimates are rounded. The wide step keeps the accuracy the
-// wide fit gained: the interpolation at high orders magnifies the rounding of the fitted values
-// far beyond what the estimates can bear. wide_area holds at least
-// fitderiv_wide_size(n, norder, nvar) values when mark.holds_fit is set.
+// FITDERIV of the program: as above in double, except that when mark says the wide (or deep)
+// area holds the unrounded fit of the SMOOTH call that gave y (same n, nvar and norder, y equal
+// to that fit rounded and x to its abscissae, bit for bit), the derivative step runs in wide (or
+// deep) from the unrounded values and only its estimates are rounded. The step keeps the
+// accuracy the fit gained: the interpolation at high orders magnifies the rounding of the
+// fitted values far beyond what the estimates can bear. wide_area holds at least
+// fitderiv_wide_size(n, norder, nvar) values when the mark says it holds the fit, deep_area
+// smoother::smooth_deep_size(n, norder, nvar) when it says deep_area does.
 void FITDERIV(int n, int narg, int nvar, int norder, int nderiv, std::span<const double> x,
               std::span<const double> y, std::span<const double> xarg, std::span<double> dy,
               std::span<double> work, int& ier, std::span<smoother::wide> wide_area,
-              const smoother::WideMark& mark);
+              std::span<smoother::deep> deep_area, const smoother::WideMark& mark);
 
 }  // namespace flexfit::derivatives

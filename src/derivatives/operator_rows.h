@@ -6,19 +6,41 @@
 #include <span>
 
 #include "derivatives/estimate_operator.h"
+#include "smoother/deep_float.h"
+#include "smoother/double_double.h"
 #include "smoother/state_space_smoother.h"
 #include "smoother/wide_float.h"
 
 namespace flexfit::derivatives {
 
-// The relative error of the smoother's operator in F, on the scale of the vector it is applied
-// to, with room to spare over what was measured against the literal chain in wide (up to 3e-11
-// at NORDER 9 and 10, below 1e-13 up to NORDER 6).
+// The relative error of a row in F, on the scale of the vector smoothed, with room to spare over
+// what was measured. double: against the literal chain in wide, up to 3e-11 at NORDER 9 and 10,
+// below 1e-13 up to NORDER 6.
 template <class F>
 constexpr double operator_error(int norder);
 template <>
 constexpr double operator_error<double>(int norder) {
   return norder <= 6 ? 1e-12 : 1e-10;
+}
+
+// The wider types' errors grow alike with the order, in units of each type's rounding: measured
+// against the same rows at 512 bits (tests/reference/row_precision_survey.cpp: 10 sets of ~270
+// points, NORDER 2 to 10, t from 3 to b' and GCV's), at most 1.2 units at NORDER 3, 5 at 4, 19
+// at 5, 112 at 6, 1.3e3 at 7, 3.7e3 at 8, 1.2e4 at 9 and 1.3e5 at 10, in every type; the bound
+// is about ten times that. NORDER 2 (the smoother alone) never needed more than double there.
+inline constexpr double kRowErrorUnits[11] = {0, 0, 10, 10, 50, 200, 1e3, 1e4, 4e4, 1e5, 1e6};
+template <>
+constexpr double operator_error<smoother::dd>(int norder) {
+  return kRowErrorUnits[norder] * 0x1p-106;
+}
+template <>
+constexpr double operator_error<smoother::wide>(int norder) {
+  return kRowErrorUnits[norder] * 0x1p-113;
+}
+static_assert(smoother::kDeepBits == 256, "deep's rounding below is 2^-256");
+template <>
+constexpr double operator_error<smoother::deep>(int norder) {
+  return kRowErrorUnits[norder] * 0x1p-256;
 }
 
 // What a variance's square root may carry: a band's width to six digits, with room to spare.
@@ -105,6 +127,18 @@ template <class F>
 bool row_within_tolerance(F scale, F largest_result, int norder) {
   const double bound = operator_error<F>(norder) * static_cast<double>(scale);
   return bound <= kRowTolerance * static_cast<double>(largest_result);
+}
+
+// Whether a row that F formed with this scale and largest result (both rounded to double) is
+// sure to fail G's bound, so that it need not be formed in G: where F's own error is at most
+// half the largest result, the true largest lies within that error of it, and G's error bound
+// must exceed twice what kRowTolerance allows even at the top of that range. A row G would
+// serve is never passed over (G's own largest result lies in the same range).
+template <class F, class G>
+bool beyond(double scale, double largest_result, int norder) {
+  const double error = operator_error<F>(norder) * scale;
+  return error <= 0.5 * largest_result &&
+         operator_error<G>(norder) * scale > 2 * kRowTolerance * (largest_result + error);
 }
 
 // V(j) = sum of a(i)^2 w(i) over the row a, in F.

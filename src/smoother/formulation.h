@@ -1,5 +1,5 @@
 // formulation.h - which formulation of the fit serves which SPAR, and when the fit is also made
-// in wide for the derivative step.
+// in wide or deep for the derivative step.
 #pragma once
 
 #include "smoother/search_range.h"
@@ -44,6 +44,25 @@ inline constexpr double kWideReinschUpToT = 3.0;
 // Whether SMOOTH may need its wide area at this order (the area must then be given).
 inline bool needs_wide_fit(int norder) {
   return norder >= kWideFromNorder;
+}
+
+// At NORDER 9 and 10 near the polynomial even wide is too narrow: the step multiplies the fitted
+// values' relative error by up to 1e32 there (order-10 interpolation through pairs 1e-4 apart),
+// and the wide state-space fit is good to 1e-30 at best. Measured (the survey above at 505 bits,
+// 88 sets of ~270 points, 20 of ~880 and 8 of sine_trend_data's 1000, the step continuing in the
+// fit's own type), the worst estimate against the largest magnitude, continuing in wide: at
+// NORDER 10 7e-9 at t = 6, 2e-6 at 6.5, 1e-5 at 7, 6e-2 at 8 (4 sets over the bound), 0.35 at 9
+// (20 sets), 11 at 10, and no better to t = 20; at NORDER 9 8e-9 at t = 6, 8e-5 at 8, 4e-3 at 9
+// (6 sets); at NORDER 8 below 1.4e-6 and at 7 below 1.5e-9 to t = 10. Continuing in deep, at
+// every NORDER 9 and 10 and t from 6 to 20, 2.4e-15 at worst (the estimates' own rounding
+// elsewhere), as at 512 bits; at 160 bits 4e-14 at t = 10. So at NORDER 9 and 10 a fit past
+// t = 6 is made in deep instead of wide.
+inline constexpr int kDeepFromNorder = 9;
+inline constexpr double kDeepFromT = 6.0;
+
+// Whether SMOOTH may need its deep area at this order (the area must then be given).
+inline bool needs_deep_fit(int norder) {
+  return norder >= kDeepFromNorder;
 }
 
 }  // namespace flexfit::smoother

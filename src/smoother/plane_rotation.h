@@ -1,6 +1,7 @@
 // plane_rotation.h - the Givens rotation that zeroes one entry against another, lane by lane.
 #pragma once
 
+#include "smoother/deep_float.h"
 #include "smoother/double_double.h"
 #include "smoother/state_space_lanes.h"
 #include "smoother/wide_float.h"
@@ -36,6 +37,12 @@ template <>
 struct SquareRange<dd> {
   static constexpr dd low() { return dd(SquareRange<double>::low()); }
   static constexpr dd high() { return dd(SquareRange<double>::high()); }
+};
+// MPFR's exponents reach past 2^+-10^9: any magnitude the fits meet squares safely.
+template <int Bits>
+struct SquareRange<FixedMpfr<Bits>> {
+  static constexpr FixedMpfr<Bits> low() { return FixedMpfr<Bits>::power_of_two(-1000000); }
+  static constexpr FixedMpfr<Bits> high() { return FixedMpfr<Bits>::power_of_two(1000000); }
 };
 
 // One lane of rotation_zeroing, for values whose squares leave the safe range: the larger of

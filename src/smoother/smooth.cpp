@@ -1,5 +1,5 @@
 // smooth.cpp - SMOOTH: validation, the bands, each fit by the formulation that serves its SPAR,
-// the search over t, and the final fit in wide where the derivative step needs it.
+// the search over t, and the final fit in wide or deep where the derivative step needs it.
 #include "smoother/smooth.h"
 
 #include <algorithm>
@@ -38,6 +38,7 @@ struct Call {
   double polynomial_spar;    // SPAR(t = 20): the polynomial limit to the last bit
   double wide_from_spar;     // SPAR(2): from there on, at high orders, the fit in wide too
   double wide_reinsch_spar;  // SPAR(3): up to there the fit in wide by the Reinsch form
+  double deep_from_spar;     // past it, at the highest orders, the fit in deep instead
   bool equal_spacing;
 };
 
@@ -136,7 +137,30 @@ void fit_in_wide(const Call& c, double spar) {
   c.gcv = static_cast<double>(gcv);
   c.cv = static_cast<double>(cv);
   c.df = static_cast<double>(df);
-  c.area.mark = {1, c.n, c.nvar, c.m};
+  c.area.mark = {kHoldsWideFit, c.n, c.nvar, c.m};
+}
+
+// The returned fit made again in deep by the state-space form, its results rounded into the
+// outputs; the area keeps them unrounded. Left as it is when the deep fit cannot be made.
+void fit_in_deep(const Call& c, double spar) {
+  const DeepRegions g = deep_regions(c.n, c.m, c.nvar);
+  const std::size_t ny = sz(c.n) * sz(c.nvar);
+  const std::span<deep> area = c.area.deep_area;
+  const std::span<deep> fitted = area.subspan(g.fitted, ny);
+  const std::span<deep> leverages = area.subspan(g.leverages, sz(c.n));
+  std::copy(c.x.begin(), c.x.begin() + c.n, area.begin() + static_cast<std::ptrdiff_t>(g.x));
+  deep gcv = 0, cv = 0, df = 0;
+  int ier = 0;
+  state_space_fit<deep>(c.n, c.nvar, c.m, c.x, c.w, c.y, std::min(spar, c.polynomial_spar), fitted,
+                        leverages, gcv, cv, df, area.subspan(g.work, g.end - g.work), ier);
+  if (ier != 0) return;
+  const auto narrow = [](const deep& v) { return static_cast<double>(v); };
+  std::transform(fitted.begin(), fitted.end(), c.fitted.begin(), narrow);
+  std::transform(leverages.begin(), leverages.end(), c.leverages.begin(), narrow);
+  c.gcv = narrow(gcv);
+  c.cv = narrow(cv);
+  c.df = narrow(df);
+  c.area.mark = {kHoldsDeepFit, c.n, c.nvar, c.m};
 }
 
 }  // namespace
@@ -148,9 +172,10 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
   const int m = norder;
   // The mark speaks of this call from here on, even when it is refused.
   area.mark = {0, 0, 0, 0};
-  const bool wide_needed = needs_wide_fit(m);
+  const bool wide_needed = needs_wide_fit(m), deep_needed = needs_deep_fit(m);
   const bool spans_fit = area.state_space.size() >= state_space_work_size(n, nvar, m) &&
-                         (!wide_needed || area.wide_area.size() >= smooth_wide_size(n, m, nvar));
+                         (!wide_needed || area.wide_area.size() >= smooth_wide_size(n, m, nvar)) &&
+                         (!deep_needed || area.deep_area.size() >= smooth_deep_size(n, m, nvar));
   validate_smooth(n, nvar, m, x, w, y, fitted, leverages, work, spans_fit, spar, ier);
   if (ier != 0) return;
   const bool equal_spacing = exactly_equal_spacing(n, x);
@@ -178,6 +203,7 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
                spar_of_search_variable(kGridLast, scale, fault),
                spar_of_search_variable(kWideFromT, scale, fault),
                spar_of_search_variable(kWideReinschUpToT, scale, fault),
+               spar_of_search_variable(kDeepFromT, scale, fault),
                equal_spacing};
 
   if (method == 1) {
@@ -190,7 +216,11 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
     df = largest_df;
     search(c, 2, spar, ier);
   }
-  if (ier == 0 && wide_needed && spar > c.wide_from_spar) fit_in_wide(c, spar);
+  if (ier == 0 && deep_needed && spar > c.deep_from_spar) {
+    fit_in_deep(c, spar);
+  } else if (ier == 0 && wide_needed && spar > c.wide_from_spar) {
+    fit_in_wide(c, spar);
+  }
 }
 
 }  // namespace flexfit::smoother

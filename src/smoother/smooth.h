@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <span>
 
+#include "smoother/deep_float.h"
 #include "smoother/extended_search.h"
 #include "smoother/formulation.h"
 #include "smoother/penal_band.h"
@@ -25,7 +26,9 @@ struct SmoothArea {
   std::span<double> state_space;  // state_space_work_size(n, nvar, norder) values
   std::span<wide> wide_area;      // smooth_wide_size(n, norder, nvar) values where
                                   // needs_wide_fit(norder) (formulation.h); else unused
-  WideMark& mark;                 // what the wide area holds afterwards (wide_area.h)
+  std::span<deep> deep_area;      // smooth_deep_size(n, norder, nvar) values where
+                                  // needs_deep_fit(norder); else unused
+  WideMark& mark;                 // what the two areas hold afterwards (wide_area.h)
 };
 
 // SMOOTH: fits a penalized smoothing spline of order norder (penalty on the norder-th
@@ -59,8 +62,8 @@ struct SmoothArea {
 //
 // Each fit is made in double by the formulation that serves its SPAR (formulation.h). At the
 // orders where the derivative step needs fitted values beyond double, the returned fit is then
-// made again in wide, its results rounded to double, and the area keeps it unrounded for
-// FITDERIV (the mark says so).
+// made again in wide (in deep where wide is too narrow for the step), its results rounded to
+// double, and the area keeps it unrounded for FITDERIV (the mark says which).
 void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<const double> w,
             std::span<const double> y, std::span<double> fitted, std::span<double> leverages,
             double& gcv, double& cv, double& df, double& spar, double largest_df,

@@ -57,6 +57,12 @@ TEST(ConfLimitsAccuracy, LimitsMatchTheExactChain) {
   }
 }
 
+// The GCV fit of NORDER 10 near the polynomial (t = 8.5), where the rows cancel by up to 1e30:
+// wide alone left V off by 3e-3 here.
+TEST(ConfLimitsAccuracy, LimitsMatchTheExactChainWhereWideCancelsTooMuch) {
+  check_limits<reference::Real500>(reference::realistic_data(2, 300), 10, 3, 0.0);
+}
+
 // Near the polynomial at the largest orders, where the rows of the operator cancel the most.
 TEST(ConfLimitsAccuracy, LimitsMatchTheExactChainNearThePolynomial) {
   const reference::PointSet s = reference::realistic_data(22, 120);

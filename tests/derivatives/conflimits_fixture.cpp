@@ -18,10 +18,11 @@ CurrentFit gcv_fit(const PointSet& s, int norder) {
   std::vector<double> state_space(smoother::state_space_work_size(n, 1, norder));
   double gcv = 0;
   std::vector<smoother::wide> area(smoother::smooth_wide_size(n, norder, 1));
+  std::vector<smoother::deep> deep_area(smoother::smooth_deep_size(n, norder, 1));
   smoother::WideMark mark{};
   smoother::SMOOTH(n, 1, norder, s.x, s.w, s.y, fitted, leverages, gcv, f.cv, f.df, f.spar,
                    static_cast<double>(n), work, 3, 0, f.ier,
-                   smoother::SmoothArea{state_space, area, mark});
+                   smoother::SmoothArea{state_space, area, deep_area, mark});
   return f;
 }
 
@@ -32,6 +33,7 @@ DenseOperator dense_operator(const PointSet& set, int norder, double spar) {
       std::max(smoother::smooth_work_size(n, norder), fitderiv_work_size(n, norder)));
   std::vector<double> state_space(smoother::state_space_work_size(n, 1, norder));
   std::vector<smoother::wide> area(fitderiv_wide_size(n, norder, 1));
+  std::vector<smoother::deep> deep_area(smoother::smooth_deep_size(n, norder, 1));
   smoother::WideMark mark{};
   DenseOperator op;
   for (int j = 0; j < n; ++j) {
@@ -41,10 +43,11 @@ DenseOperator dense_operator(const PointSet& set, int norder, double spar) {
     int ier = 0;
     smoother::SMOOTH(n, 1, norder, set.x, set.w, e, fitted, leverages, gcv, cv, df, s,
                      static_cast<double>(n), work, 1, 0, ier,
-                     smoother::SmoothArea{state_space, area, mark});
+                     smoother::SmoothArea{state_space, area, deep_area, mark});
     EXPECT_EQ(ier, 0);
     if (norder > 2) {
-      FITDERIV(n, n, 1, norder, norder - 2, set.x, fitted, set.x, d, work, ier, area, mark);
+      FITDERIV(n, n, 1, norder, norder - 2, set.x, fitted, set.x, d, work, ier, area, deep_area,
+               mark);
       EXPECT_EQ(ier, 0);
       op.column.push_back(d);
     } else {

@@ -1,5 +1,6 @@
-// fitderiv_wide_test.cpp - FITDERIV after a wide fit: it continues from the unrounded fitted
-// values exactly when it is handed that fit, and is the double step otherwise.
+// fitderiv_wide_test.cpp - FITDERIV after a fit in wide or deep: it continues from the unrounded
+// fitted values exactly when it is handed that fit, and is the double step otherwise; where
+// SMOOTH makes which.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -27,6 +28,7 @@ struct WideFit {
   int n = 0, m = 0;
   std::vector<double> x, w, y, fitted, leverages, work, state_space;
   std::vector<wide> area;
+  std::vector<smoother::deep> deep_area;
   smoother::WideMark mark{};
   int ier = 0;
 };
@@ -44,6 +46,7 @@ WideFit wide_fit(int n, int m, double t = 2.5) {
   f.fitted.resize(n), f.leverages.resize(n);
   f.work.resize(std::max(smoother::smooth_work_size(n, m), fitderiv_work_size(n, m)));
   f.area.resize(fitderiv_wide_size(n, m, 1));
+  f.deep_area.resize(smoother::smooth_deep_size(n, m, 1));
   f.state_space.resize(smoother::state_space_work_size(n, 1, m));
   std::vector<double> bands(smoother::smooth_work_size(n, m));
   smoother::ROUGHBAND<double>(n, n - m, m, f.x, bands, false);
@@ -53,14 +56,14 @@ WideFit wide_fit(int n, int m, double t = 2.5) {
       t, smoother::spar_scale<double>(n, m, std::span<const double>(bands)), fault);
   double gcv = 0, cv = 0, df = 0;
   smoother::SMOOTH(n, 1, m, f.x, f.w, f.y, f.fitted, f.leverages, gcv, cv, df, spar, n, f.work, 1,
-                   0, f.ier, smoother::SmoothArea{f.state_space, f.area, f.mark});
+                   0, f.ier, smoother::SmoothArea{f.state_space, f.area, f.deep_area, f.mark});
   return f;
 }
 
 std::vector<double> derive(WideFit& f, const std::vector<double>& y, const std::vector<double>& x) {
   std::vector<double> dy(f.n);
   int ier = 0;
-  FITDERIV(f.n, f.n, 1, f.m, f.m - 2, x, y, x, dy, f.work, ier, f.area, f.mark);
+  FITDERIV(f.n, f.n, 1, f.m, f.m - 2, x, y, x, dy, f.work, ier, f.area, f.deep_area, f.mark);
   EXPECT_EQ(ier, 0);
   return dy;
 }
@@ -112,8 +115,51 @@ TEST(FitDerivWide, AnythingElseGetsTheDoubleStep) {
   smoother::WideMark cleared = f.mark;
   cleared.holds_fit = 0;
   std::vector<double> dy_cleared(f.n);
-  FITDERIV(f.n, f.n, 1, f.m, f.m - 2, f.x, f.fitted, f.x, dy_cleared, f.work, ier, f.area, cleared);
+  FITDERIV(f.n, f.n, 1, f.m, f.m - 2, f.x, f.fitted, f.x, dy_cleared, f.work, ier, f.area,
+           f.deep_area, cleared);
   EXPECT_TRUE(same_bits(dy_cleared, derive_in_double(f, f.fitted)));
+}
+
+// The deep fit at NORDER 9 and 10 far past the start of the search range, continued in deep
+// from its unrounded values; anything else gets the double step.
+TEST(FitDerivDeep, ContinuesFromTheUnroundedFitItIsHanded) {
+  for (const auto& [m, t] : {std::pair{9, 6.5}, std::pair{10, 9.0}, std::pair{10, 25.0}}) {
+    WideFit f = wide_fit(60, m, t);
+    ASSERT_EQ(f.ier, 0);
+    ASSERT_EQ(f.mark.holds_fit, smoother::kHoldsDeepFit);
+    const smoother::DeepRegions g = smoother::deep_regions(f.n, f.m, 1);
+    const std::vector<smoother::deep> unrounded(f.deep_area.begin() + g.fitted,
+                                                f.deep_area.begin() + g.fitted + f.n);
+    std::vector<double> expected(f.n);
+    std::vector<smoother::deep> work(fitderiv_work_size(f.n, f.m));
+    int ier = 0;
+    FITDERIV<smoother::deep, double>(f.n, f.n, 1, f.m, f.m - 2, f.x, unrounded, f.x, expected, work,
+                                     ier);
+    ASSERT_EQ(ier, 0);
+    EXPECT_TRUE(same_bits(derive(f, f.fitted, f.x), expected)) << m << " " << t;
+
+    std::vector<double> nudged = f.fitted;
+    nudged[30] = std::nextafter(nudged[30], -1e300);
+    EXPECT_TRUE(same_bits(derive(f, nudged, f.x), derive_in_double(f, nudged))) << m << " " << t;
+  }
+}
+
+// Which area SMOOTH fills, at the edges of the rule: deep from NORDER 9 past t = 6, wide from
+// NORDER 5 past t = 2 otherwise.
+TEST(FitDerivDeep, TheFitIsMadeInDeepOnlyAtTheHighestOrdersNearThePolynomial) {
+  struct Case {
+    int m;
+    double t;
+    int holds;
+  };
+  for (const Case& c :
+       {Case{9, 5.9, smoother::kHoldsWideFit}, Case{9, 6.1, smoother::kHoldsDeepFit},
+        Case{10, 5.9, smoother::kHoldsWideFit}, Case{10, 6.1, smoother::kHoldsDeepFit},
+        Case{8, 12.0, smoother::kHoldsWideFit}, Case{10, 1.5, 0}}) {
+    const WideFit f = wide_fit(60, c.m, c.t);
+    ASSERT_EQ(f.ier, 0);
+    EXPECT_EQ(f.mark.holds_fit, c.holds) << c.m << " " << c.t;
+  }
 }
 
 // A call that is refused leaves no fit to continue from; nor does one at an order or a t that
@@ -125,9 +171,16 @@ TEST(FitDerivWide, ARefusedCallOrALowOrderClearsTheMark) {
   double gcv = 0, cv = 0, df = 0, spar = -1;
   int ier = 0;
   smoother::SMOOTH(f.n, 1, f.m, f.x, f.w, f.y, fitted, leverages, gcv, cv, df, spar, f.n, f.work, 1,
-                   0, ier, smoother::SmoothArea{f.state_space, f.area, f.mark});
+                   0, ier, smoother::SmoothArea{f.state_space, f.area, f.deep_area, f.mark});
   EXPECT_EQ(ier, 4);
   EXPECT_EQ(f.mark.holds_fit, 0);
+
+  WideFit deep = wide_fit(60, 10, 9.0);
+  ASSERT_EQ(deep.mark.holds_fit, smoother::kHoldsDeepFit);
+  smoother::SMOOTH(deep.n, 1, deep.m, deep.x, deep.w, deep.y, fitted, leverages, gcv, cv, df, spar,
+                   deep.n, deep.work, 1, 0, ier,
+                   smoother::SmoothArea{deep.state_space, deep.area, deep.deep_area, deep.mark});
+  EXPECT_EQ(deep.mark.holds_fit, 0);
 
   const WideFit low = wide_fit(60, 4);
   ASSERT_EQ(low.ier, 0);

@@ -67,11 +67,12 @@ Analysis analyse(const PointSet& s, int norder, int method, double spar, double 
       std::max(smoother::smooth_work_size(n, norder), derivatives::fitderiv_work_size(n, norder))));
   std::vector<double> state_space(smoother::state_space_work_size(n, 1, norder));
   std::vector<smoother::wide> area(derivatives::fitderiv_wide_size(n, norder, 1));
+  std::vector<smoother::deep> deep_area(smoother::smooth_deep_size(n, norder, 1));
   smoother::SMOOTH(n, 1, norder, s.x, s.w, s.y, a.fitted, a.leverages, a.gcv, a.cv, a.df, a.spar,
                    static_cast<double>(n), work, method, 0, a.ier,
-                   smoother::SmoothArea{state_space, area, a.mark});
+                   smoother::SmoothArea{state_space, area, deep_area, a.mark});
   derivatives::FITDERIV(n, n, 1, norder, norder - 2, s.x, a.fitted, s.x, a.deriv, work, a.deriv_ier,
-                        area, a.mark);
+                        area, deep_area, a.mark);
   return a;
 }
 

@@ -3,13 +3,20 @@
 //
 // For each data set (realistic_data.h), NORDER and search variable t it fits at
 // SPAR = r * exp(K (6t - 2)) with every formulation named on the command line and with the
-// reference (Real for t <= 3, else Real400), and prints one line per formulation:
+// reference (Real for t <= 3, else Real500), and prints one line per formulation:
 //   seed n norder t formulation | ier | fit lev df gcv cv deriv
 // Errors: fitted values and derivative estimates relative to their largest reference magnitude,
 // leverages absolute, DF, GCV and CV relative; -1 where a fit failed.
 // Run: formulation_survey FIRST_SEED COUNT OBSERVATIONS "NORDERS" "TS" "FORMULATIONS", e.g.
 //   formulation_survey 1 20 300 "2 4 6 10" "0 0.5 1 1.5" "reinsch reinsch_apart"
-// With TS = "search" it runs the program's GCV and CV searches instead and prints, for each,
+// OBSERVATIONS sineN takes sine_trend_data(seed, N) in place of realistic_data(seed, N).
+// The formulations: reinsch, reinsch_apart and state_space in double (the derivative step in
+// double); ss_wide, ss_mpfr160, ss_mpfr192 and ss_deep, the state-space fit with the
+// derivative step continuing in wide, in MPFR at 160 and 192 bits and in deep; ss_exact_step,
+// the same at 512 bits with its constants as they are (sums of three doubles, about 159 bits),
+// so that little but the constants' rounding shows; program, SMOOTH and FITDERIV as the program
+// calls them. With TS = "search" it runs the program's GCV and CV searches instead and prints, for
+// each,
 //   seed n norder method | ier t df
 // t being the search variable of the returned fit.
 #include <algorithm>
@@ -25,6 +32,7 @@
 #include "derivatives/fitderiv.h"
 #include "realistic_data.h"
 #include "reference_chain.h"
+#include "smoother/deep_float.h"
 #include "smoother/smooth.h"
 
 namespace {
@@ -69,6 +77,36 @@ Outcome state_space_double(const ref::PointSet& s, int m, double spar) {
   return o;
 }
 
+// The state-space fit in F, the derivative step continuing from it in F, both rounded to double
+// only at the end.
+template <class F>
+Outcome state_space_continued(const ref::PointSet& s, int m, double spar) {
+  const int n = s.n();
+  Outcome o;
+  std::vector<F> fitted(s.x.size()), leverages(s.x.size()),
+      work(std::max(sm::state_space_work_size(n, 1, m),
+                    flexfit::derivatives::fitderiv_work_size(n, m)));
+  F gcv = 0, cv = 0, df = 0;
+  sm::state_space_fit<F>(n, 1, m, s.x, s.w, s.y, spar, fitted, leverages, gcv, cv, df, work, o.ier);
+  const auto narrow = [](const std::vector<F>& v) {
+    std::vector<double> d(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) d[i] = static_cast<double>(v[i]);
+    return d;
+  };
+  o.fitted = narrow(fitted);
+  o.leverages = narrow(leverages);
+  o.gcv = static_cast<double>(gcv);
+  o.cv = static_cast<double>(cv);
+  o.df = static_cast<double>(df);
+  if (o.ier != 0) return o;
+  o.deriv.assign(s.x.size(), 0.0);
+  int dier = 0;
+  flexfit::derivatives::FITDERIV<F, double>(n, n, 1, m, m - 2, s.x, std::span<const F>(fitted), s.x,
+                                            o.deriv, work, dier);
+  o.derived = dier == 0;
+  return o;
+}
+
 // SMOOTH as the program calls it, method 1, then the program's derivative step (continuing in
 // wide where SMOOTH made its fit in wide).
 Outcome program(const ref::PointSet& s, int m, double spar) {
@@ -77,17 +115,18 @@ Outcome program(const ref::PointSet& s, int m, double spar) {
   o.fitted.assign(s.x.size(), 0.0);
   o.leverages.assign(s.x.size(), 0.0);
   o.deriv.assign(s.x.size(), 0.0);
-  std::vector<double> work(std::max(sm::smooth_work_size(n, m),
-                                    flexfit::derivatives::fitderiv_work_size(n, m)));
+  std::vector<double> work(
+      std::max(sm::smooth_work_size(n, m), flexfit::derivatives::fitderiv_work_size(n, m)));
   std::vector<double> state(sm::state_space_work_size(n, 1, m));
   std::vector<sm::wide> area(flexfit::derivatives::fitderiv_wide_size(n, m, 1));
+  std::vector<sm::deep> deep_area(sm::smooth_deep_size(n, m, 1));
   sm::WideMark mark{};
   double sp = spar;
   sm::SMOOTH(n, 1, m, s.x, s.w, s.y, o.fitted, o.leverages, o.gcv, o.cv, o.df, sp, n, work, 1, 0,
-             o.ier, sm::SmoothArea{state, area, mark});
+             o.ier, sm::SmoothArea{state, area, deep_area, mark});
   int dier = 0;
   flexfit::derivatives::FITDERIV(n, n, 1, m, m - 2, s.x, o.fitted, s.x, o.deriv, work, dier, area,
-                                 mark);
+                                 deep_area, mark);
   o.derived = dier == 0;
   return o;
 }
@@ -100,11 +139,12 @@ Outcome program_search(const ref::PointSet& s, int m, int method) {
   o.leverages.assign(s.x.size(), 0.0);
   std::vector<double> work(sm::smooth_work_size(n, m)), state(sm::state_space_work_size(n, 1, m));
   std::vector<sm::wide> area(sm::smooth_wide_size(n, m, 1));
+  std::vector<sm::deep> deep_area(sm::smooth_deep_size(n, m, 1));
   sm::WideMark mark{};
   double sp = 0;
   o.df = n - 2.0;
   sm::SMOOTH(n, 1, m, s.x, s.w, s.y, o.fitted, o.leverages, o.gcv, o.cv, o.df, sp, n, work, method,
-             0, o.ier, sm::SmoothArea{state, area, mark});
+             0, o.ier, sm::SmoothArea{state, area, deep_area, mark});
   o.spar = sp;
   return o;
 }
@@ -124,6 +164,11 @@ const std::map<std::string, Formulation>& formulations() {
       {"reinsch_apart", reinsch_double<true>},
       {"state_space", state_space_double},
       {"program", program},
+      {"ss_wide", state_space_continued<sm::wide>},
+      {"ss_mpfr160", state_space_continued<sm::FixedMpfr<160>>},
+      {"ss_mpfr192", state_space_continued<sm::FixedMpfr<192>>},
+      {"ss_deep", state_space_continued<sm::deep>},
+      {"ss_exact_step", state_space_continued<sm::FixedMpfr<512>>},
   };
   return all;
 }
@@ -170,8 +215,8 @@ void survey_one(const ref::PointSet& s, long seed, int m, double t, double scale
         o.deriv.assign(s.x.size(), 0.0);
         std::vector<double> work(
             static_cast<std::size_t>(flexfit::derivatives::fitderiv_work_size(n, m)));
-        flexfit::derivatives::FITDERIV<double>(n, n, 1, m, m - 2, s.x, o.fitted, s.x, o.deriv,
-                                               work, dier);
+        flexfit::derivatives::FITDERIV<double>(n, n, 1, m, m - 2, s.x, o.fitted, s.x, o.deriv, work,
+                                               dier);
       }
       e[0] = relative_to_largest(o.fitted, r.fitted);
       e[1] = 0;
@@ -199,7 +244,6 @@ int main(int argc, char** argv) {
   }
   const long first = std::atol(argv[1]);
   const long count = std::atol(argv[2]);
-  const int observations = std::atoi(argv[3]);
   const std::vector<std::string> orders = words(argv[4]), ts = words(argv[5]),
                                  names = words(argv[6]);
   for (const std::string& name : names) {
@@ -208,8 +252,13 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  const std::string set_text = argv[3];
+  const bool sine = set_text.rfind("sine", 0) == 0;
+  const int observations = std::atoi(set_text.c_str() + (sine ? 4 : 0));
   for (long seed = first; seed < first + count; ++seed) {
-    const ref::PointSet s = ref::realistic_data(static_cast<std::uint64_t>(seed), observations);
+    const ref::PointSet s =
+        sine ? ref::sine_trend_data(static_cast<std::uint64_t>(seed), observations)
+             : ref::realistic_data(static_cast<std::uint64_t>(seed), observations);
     const int n = s.n();
     for (const std::string& order : orders) {
       const int m = std::stoi(order);
@@ -230,7 +279,7 @@ int main(int argc, char** argv) {
         if (t <= 3) {
           survey_one<ref::Real>(s, seed, m, t, scale, names);
         } else {
-          survey_one<ref::Real400>(s, seed, m, t, scale, names);
+          survey_one<ref::Real500>(s, seed, m, t, scale, names);
         }
       }
     }

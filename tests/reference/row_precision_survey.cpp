@@ -1,23 +1,28 @@
-// row_precision_survey.cpp - the interval step's rows in double, double-double and wide: the
-// evidence behind the precision each row is formed in.
+// row_precision_survey.cpp - the interval step's rows in each type of its tiers (double,
+// double-double, wide, deep): the evidence behind each type's error bound and the tier a row is
+// formed in.
 //
-// For each data set, NORDER and search variable t (or the GCV fit's SPAR), it forms every row of
-// the operator in double and, on the rows whose double bound fails (the ones formed again in a
-// wider type), in double-double and in wide, and prints one line:
-//   set n norder t spar | rows failing double | V dd, V double | op dd | ratio | gate
-// V: the largest relative error of V(j) against wide over those rows; op dd: the largest error
-// of an entry of the dd row against the wide row, on the scale of the vector smoothed; ratio:
-// the largest scale over largest result (how much the row cancels); gate: for a bound on the dd
-// row's error (kDdError times scale over largest result, on sqrt(V)) of 1e-7 and of 5e-10, how
-// many of those rows it keeps in dd and the largest V dd error among them. -1 where nothing
-// fails.
+// For each data set, NORDER and search variable t (a number, gcv for the GCV fit's SPAR, or b
+// for b', the first t on the grid 3, 3.5, ... where DF is within 1e-6 NORDER of NORDER), it
+// forms every row of the operator in double and, on the rows whose double bound fails, in
+// double-double, wide, deep and MPFR at 512 bits (the rows' own truth), and prints one line:
+//   set n norder t spar | rows failing double | rows served by dd, wide, deep |
+//   op dd, wide, deep | ratio | V tiers, V deep
+// op: the largest error of an entry of the row in that type against the 512-bit row, on the
+// scale of the vector smoothed, over those rows (what operator_error must bound); ratio: the
+// largest scale over largest result (how much a row cancels); V tiers: the largest relative
+// error of V(j) as the interval step forms it (each row in the tier its bounds choose), over all
+// rows, against the 512-bit rows; V deep: the same with every failing row in deep. -1 where
+// nothing fails.
 // With a fourth argument `reference` it adds, after a second bar, the largest relative errors of
-// V(j) in wide and in dd over the same rows against the chain at 505 bits, and how far the chain
-// at 405 bits is from it (n^2 work at those precisions: for small sets).
+// sqrt(V(j)) over all rows as the step forms them and of the 512-bit rows against the chain at
+// 505 bits, and how far the chain at 405 bits is from it (n^2 work at those precisions: for
+// small sets).
 // Run: row_precision_survey SET "NORDERS" "TS" [reference], SET one of bench1000 (the benchmarks'
-// data) or SEED:OBSERVATIONS (realistic_data.h), TS numbers or gcv, e.g.
-//   row_precision_survey 22:120 "4 6 8 10" "2.5 4 6 gcv"
+// data), SEED:OBSERVATIONS (realistic_data.h) or sineSEED:N (sine_trend_data), e.g.
+//   row_precision_survey 22:120 "4 6 8 10" "2.5 4 6 gcv b"
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -26,9 +31,11 @@
 
 #include "accuracy_check.h"
 #include "bench_data.h"
+#include "derivatives/conflimits.h"
 #include "derivatives/conflimits_storage.h"
 #include "derivatives/operator_rows.h"
 #include "realistic_data.h"
+#include "smoother/deep_float.h"
 #include "smoother/double_double.h"
 #include "smoother/wide_float.h"
 
@@ -37,6 +44,7 @@ namespace {
 namespace ref = flexfit::reference;
 namespace dv = flexfit::derivatives;
 namespace sm = flexfit::smoother;
+using Truth = sm::FixedMpfr<512>;
 
 std::vector<std::string> words(const char* s) {
   std::istringstream in(s);
@@ -57,112 +65,164 @@ ref::PointSet data_set(const std::string& name) {
     return s;
   }
   const std::size_t colon = name.find(':');
-  return ref::realistic_data(std::stoull(name.substr(0, colon)), std::stoi(name.substr(colon + 1)));
+  const int count = std::stoi(name.substr(colon + 1));
+  if (name.rfind("sine", 0) == 0) {
+    ref::PointSet s = ref::sine_trend_data(std::stoull(name.substr(4, colon - 4)), count);
+    s.label = name;
+    return s;
+  }
+  return ref::realistic_data(std::stoull(name.substr(0, colon)), count);
 }
 
 // The areas of one precision.
 template <class F>
 struct Areas {
-  Areas(int n, int m)
-      : smoother(sm::state_space_smoother_size(n, m)),
-        smoother_scratch(sm::state_space_prepare_work_size(n, m)),
-        apply_scratch(sm::state_space_apply_work_size(n, m)),
-        estimate(dv::estimate_operator_size(n, m)),
-        row(static_cast<std::size_t>(n)),
-        result(static_cast<std::size_t>(n)),
-        intervals(static_cast<std::size_t>(n)) {}
-  std::vector<F> smoother, smoother_scratch, apply_scratch, estimate, row, result;
-  std::vector<int> intervals;
+  Areas(int n, int m) : a(n, m) {}
+  dv::OperatorAreas<F> a;
   dv::Operators<F> ops;
   bool form(const ref::PointSet& s, int m, double spar) {
-    return dv::form<F>(ops, s.x, spar, s.n(), m, s.w, smoother, smoother_scratch, estimate,
-                       intervals);
+    return dv::form<F>(ops, s.x, spar, s.n(), m, s.w, a.smoother, a.smoother_scratch, a.estimate,
+                       a.intervals);
   }
   // Row j; returns V(j), leaves the scale and the largest result.
-  F row_of(const ref::PointSet& s, int j, int m, double spar, F& scale, F& largest) {
-    scale = dv::operator_row<F>(ops, j, s.n(), m, s.w, row, result, apply_scratch, largest);
-    return dv::row_sum<F>(result, s.w, s.n());
+  F row_of(const ref::PointSet& s, int j, int m, F& scale, F& largest) {
+    scale = dv::operator_row<F>(ops, j, s.n(), m, s.w, a.row, a.result, a.apply_scratch, largest);
+    return dv::row_sum<F>(std::span<const F>(a.result).first(static_cast<std::size_t>(s.n())), s.w,
+                          s.n());
+  }
+  // The largest error of the row's entries against the truth's, on the scale of w z.
+  double error_against(const ref::PointSet& s, const Areas<Truth>& truth, double scale) const {
+    double worst = 0;
+    for (int i = 0; i < s.n(); ++i) {
+      const Truth d =
+          Truth(static_cast<double>(a.result[i])) + rest(a.result[i]) - truth.a.result[i];
+      worst = std::max(worst, static_cast<double>(abs(d)) * s.w[i] / scale);
+    }
+    return worst;
+  }
+  // What the double of v leaves out, in Truth (exact for these types).
+  static Truth rest(const F& v) {
+    if constexpr (std::is_same_v<F, sm::dd>) {
+      return Truth(v.lo);
+    } else if constexpr (std::is_same_v<F, sm::wide>) {
+      return Truth(static_cast<double>(v - static_cast<sm::wide>(static_cast<double>(v))));
+    } else if constexpr (std::is_same_v<F, double>) {
+      return Truth(0.0);
+    } else {
+      // Deep to Truth exactly: the digits below double, a double at a time.
+      Truth r = 0;
+      F left = v - F(static_cast<double>(v));
+      for (int k = 0; k < 6; ++k) {
+        const double part = static_cast<double>(left);
+        r = r + Truth(part);
+        left = left - F(part);
+      }
+      return r;
+    }
   }
 };
-
-// A bound on the operator's error in dd, on the scale of the vector smoothed: a few times the
-// largest measured by this survey.
-double kDdError(int m) {
-  return m <= 6 ? 1e-29 : 3e-27;
-}
 
 double relative(double a, double b) {
   return std::abs(a - b) / std::abs(b);
 }
 
+// b': the first t on the grid 3, 3.5, ... at which the program's DF is within 1e-6 NORDER of
+// NORDER.
+double b_prime(const ref::PointSet& s, int m) {
+  for (double t = 3;; t += 0.5) {
+    const ref::Analysis a = ref::analyse(s, m, 1, ref::spar_at(s, m, t), 0.0);
+    if (a.ier == 0 && a.df - m <= 1e-6 * m) return t;
+    if (t > 30) return t;
+  }
+}
+
 void survey(const ref::PointSet& s, int m, const std::string& t_text, bool reference) {
   const int n = s.n();
-  const double spar = t_text == "gcv" ? ref::analyse(s, m, 3, 0.0, n - 2.0).spar
-                                      : ref::spar_at(s, m, std::stod(t_text));
+  double t = 0;
+  if (t_text == "gcv") {
+    t = ref::t_of(s, m, ref::analyse(s, m, 3, 0.0, n - 2.0).spar);
+  } else if (t_text == "b") {
+    t = b_prime(s, m);
+  } else {
+    t = std::stod(t_text);
+  }
+  const double spar = ref::spar_at(s, m, t);
   Areas<double> narrow(n, m);
   Areas<sm::dd> middle(n, m);
   Areas<sm::wide> broad(n, m);
-  if (!narrow.form(s, m, spar) || !middle.form(s, m, spar) || !broad.form(s, m, spar)) {
+  Areas<sm::deep> deepest(n, m);
+  Areas<Truth> truth(n, m);
+  if (!narrow.form(s, m, spar) || !middle.form(s, m, spar) || !broad.form(s, m, spar) ||
+      !deepest.form(s, m, spar) || !truth.form(s, m, spar)) {
     std::printf("%s %d %d %s %.6e | operators not formed\n", s.label.c_str(), n, m, t_text.c_str(),
                 spar);
     return;
   }
-  std::vector<ref::Real500> exact;
-  std::vector<ref::Real400> fair;
-  if (reference) {
-    int ier = 0, ier400 = 0;
-    exact = ref::column_variances_at<ref::Real500>(s.x, s.w, m, spar, ier);
-    fair = ref::column_variances_at<ref::Real400>(s.x, s.w, m, spar, ier400);
-    if (ier != 0 || ier400 != 0) {
-      std::printf("%s %d %d %s %.6e | reference failed\n", s.label.c_str(), n, m, t_text.c_str(),
-                  spar);
-      return;
-    }
-  }
-  double wide_exact = -1, dd_exact = -1, fair_exact = -1;
-  const double gates[2] = {1e-7, 5e-10};
-  int kept[2] = {0, 0};
-  double kept_error[2] = {-1, -1};
-  int failing = 0;
-  double v_dd = -1, v_double = -1, op_dd = -1, ratio = -1;
+  // The step itself, as the program forms V.
+  dv::ConfLimitsAreas areas(n, m);
+  std::vector<double> v_step(static_cast<std::size_t>(n));
+  dv::column_variances(s.x, spar, n, m, s.w, v_step, areas);
+
+  std::vector<double> v_true(static_cast<std::size_t>(n)), v_deep(static_cast<std::size_t>(n));
+  int failing = 0, served[3] = {0, 0, 0};
+  double op[3] = {-1, -1, -1}, ratio = -1;
   for (int j = 0; j < n; ++j) {
     double scale = 0, largest = 0;
-    const double v = narrow.row_of(s, j, m, spar, scale, largest);
+    const double v = narrow.row_of(s, j, m, scale, largest);
+    Truth ts = 0, tl = 0;
+    v_true[j] = static_cast<double>(truth.row_of(s, j, m, ts, tl));
+    v_deep[j] = v;
     if (dv::row_within_tolerance<double>(scale, largest, m)) continue;
     ++failing;
-    sm::dd scale_dd = 0, largest_dd = 0;
-    sm::wide scale_w = 0, largest_w = 0;
-    const double vd = static_cast<double>(middle.row_of(s, j, m, spar, scale_dd, largest_dd));
-    const double vw = static_cast<double>(broad.row_of(s, j, m, spar, scale_w, largest_w));
-    if (reference) {
-      const ref::Real500 e = exact[static_cast<std::size_t>(j)];
-      wide_exact = std::max(wide_exact, static_cast<double>(abs(ref::Real500(vw) - e) / e));
-      dd_exact = std::max(dd_exact, static_cast<double>(abs(ref::Real500(vd) - e) / e));
-      fair_exact = std::max(
-          fair_exact,
-          static_cast<double>(abs(ref::Real500(fair[static_cast<std::size_t>(j)]) - e) / e));
-    }
-    v_dd = std::max(v_dd, relative(vd, vw));
-    for (int g = 0; g < 2; ++g) {
-      if (kDdError(m) * static_cast<double>(scale_dd) <=
-          gates[g] * static_cast<double>(largest_dd)) {
-        ++kept[g];
-        kept_error[g] = std::max(kept_error[g], relative(vd, vw));
-      }
-    }
-    v_double = std::max(v_double, relative(v, vw));
-    ratio = std::max(ratio, static_cast<double>(scale_w / largest_w));
-    for (int i = 0; i < n; ++i) {
-      const sm::wide d = static_cast<sm::wide>(middle.row[i].hi) +
-                         static_cast<sm::wide>(middle.row[i].lo) - broad.row[i];
-      // The error of the smoothed entry w a, on the scale of w z.
-      op_dd = std::max(op_dd, static_cast<double>(sm::abs(d) * s.w[i] / scale_w));
+    sm::dd sd = 0, ld = 0;
+    sm::wide sw = 0, lw = 0;
+    sm::deep se = 0, le = 0;
+    middle.row_of(s, j, m, sd, ld);
+    broad.row_of(s, j, m, sw, lw);
+    v_deep[j] = static_cast<double>(deepest.row_of(s, j, m, se, le));
+    const double scale_t = static_cast<double>(ts);
+    op[0] = std::max(op[0], middle.error_against(s, truth, scale_t));
+    op[1] = std::max(op[1], broad.error_against(s, truth, scale_t));
+    op[2] = std::max(op[2], deepest.error_against(s, truth, scale_t));
+    ratio = std::max(ratio, scale_t / static_cast<double>(tl));
+    if (dv::row_within_tolerance<sm::dd>(sd, ld, m)) {
+      ++served[0];
+    } else if (dv::row_within_tolerance<sm::wide>(sw, lw, m)) {
+      ++served[1];
+    } else {
+      ++served[2];
     }
   }
-  std::printf("%s %d %d %s %.6e | %d | %.3e %.3e | %.3e | %.3e", s.label.c_str(), n, m,
-              t_text.c_str(), spar, failing, v_dd, v_double, op_dd, ratio);
-  std::printf(" | %d %.3e %d %.3e", kept[0], kept_error[0], kept[1], kept_error[1]);
-  if (reference) std::printf(" | %.3e %.3e %.3e", wide_exact, dd_exact, fair_exact);
+  double v_tiers = 0, v_all_deep = 0;
+  for (int j = 0; j < n; ++j) {
+    v_tiers = std::max(v_tiers, relative(v_step[j], v_true[j]));
+    v_all_deep = std::max(v_all_deep, relative(v_deep[j], v_true[j]));
+  }
+  std::printf("%s %d %d %s(%.2f) %.6e | %d | %d %d %d | %.3e %.3e %.3e | %.3e | %.3e %.3e",
+              s.label.c_str(), n, m, t_text.c_str(), t, spar, failing, served[0], served[1],
+              served[2], op[0], op[1], op[2], ratio, v_tiers, v_all_deep);
+  if (reference) {
+    int ier = 0, ier400 = 0;
+    const std::vector<ref::Real500> exact =
+        ref::column_variances_at<ref::Real500>(s.x, s.w, m, spar, ier);
+    const std::vector<ref::Real400> fair =
+        ref::column_variances_at<ref::Real400>(s.x, s.w, m, spar, ier400);
+    if (ier != 0 || ier400 != 0) {
+      std::printf(" | reference failed\n");
+      return;
+    }
+    double step_exact = 0, truth_exact = 0, fair_exact = 0;
+    for (int j = 0; j < n; ++j) {
+      const ref::Real500 e = sqrt(exact[j]);
+      step_exact =
+          std::max(step_exact, static_cast<double>(abs(sqrt(ref::Real500(v_step[j])) - e) / e));
+      truth_exact =
+          std::max(truth_exact, static_cast<double>(abs(sqrt(ref::Real500(v_true[j])) - e) / e));
+      fair_exact =
+          std::max(fair_exact, static_cast<double>(abs(sqrt(ref::Real500(fair[j])) - e) / e));
+    }
+    std::printf(" | %.3e %.3e %.3e", step_exact, truth_exact, fair_exact);
+  }
   std::printf("\n");
   std::fflush(stdout);
 }

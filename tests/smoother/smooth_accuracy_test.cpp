@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,42 @@ TEST(SmoothAccuracy, FixedSparFromInterpolationToThePolynomialAtEveryOrder) {
 
 TEST(SmoothAccuracy, FixedSparWithAThousandPoints) {
   check_grid(realistic_data(14, 1150), {4, 10}, {1.0, 2.5, 5.0, 8.0});
+}
+
+// At NORDER 9 and 10 near the polynomial the derivative step magnifies the fitted values' error
+// by up to 1e32 (pairs of X 1e-4 apart): on these sets a fit and step in wide left the estimates
+// off by 2e-3 to 0.34 of their largest magnitude. 505 bits: the reference's own loss grows
+// with t.
+struct HighOrderCase {
+  PointSet s;
+  int m;
+  double t;
+};
+
+void check_high_orders(const std::vector<HighOrderCase>& cases) {
+  for (const HighOrderCase& c : cases) {
+    SCOPED_TRACE(c.s.label + ", NORDER " + std::to_string(c.m) + ", t " + std::to_string(c.t));
+    const double spar = spar_at(c.s, c.m, c.t);
+    const Analysis ours = analyse(c.s, c.m, 1, spar, 0);
+    EXPECT_EQ(ours.mark.holds_fit, kHoldsDeepFit);
+    expect_within_bounds(
+        c.s, c.m, ours,
+        reference::smooth_at<reference::Real500>(c.s.x, c.s.w, c.s.y, c.m, 1, spar, 0));
+  }
+}
+
+TEST(SmoothAccuracy, EighthDerivativeNearThePolynomial) {
+  std::vector<HighOrderCase> cases;
+  for (std::uint64_t seed : {3013, 3017, 3020}) {
+    for (double t : {8.0, 9.0}) cases.push_back({realistic_data(seed, 300), 10, t});
+  }
+  check_high_orders(cases);
+}
+
+TEST(SmoothAccuracy, HighestOrdersNearThePolynomialWithAThousandPoints) {
+  check_high_orders({{realistic_data(5011, 1000), 10, 8.0},
+                     {realistic_data(5011, 1000), 9, 9.0},
+                     {reference::sine_trend_data(3, 1000), 10, 10.0}});
 }
 
 // Gaps 1 +- 2e-5: within the seed's equal-spacing tolerance, whose shortcut moved the fitted

@@ -76,13 +76,14 @@ inline Result run(const Data& d, const Call& c, std::vector<double>* work = null
   const bool valid_sizes = n > c.norder && c.norder >= 0 && c.nvar >= 1;
   std::vector<double> state_space(valid_sizes ? state_space_work_size(n, c.nvar, c.norder) : 1);
   std::vector<wide> area(valid_sizes ? smooth_wide_size(n, c.norder, c.nvar) : 1);
+  std::vector<deep> deep_area(valid_sizes ? smooth_deep_size(n, c.norder, c.nvar) : 1);
   const double largest = c.largest_df < 0 ? n : c.largest_df;
   if (c.seed) {
     seed_smooth(n, c.nvar, c.norder, d.x, d.w, y, r.fitted, r.leverages, r.gcv, r.cv, r.df, r.spar,
                 largest, wk, c.method, c.reuse, r.ier);
   } else {
     SMOOTH(n, c.nvar, c.norder, d.x, d.w, y, r.fitted, r.leverages, r.gcv, r.cv, r.df, r.spar,
-           largest, wk, c.method, c.reuse, r.ier, SmoothArea{state_space, area, r.mark});
+           largest, wk, c.method, c.reuse, r.ier, SmoothArea{state_space, area, deep_area, r.mark});
   }
   r.work = wk;
   return r;

@@ -77,9 +77,10 @@ TEST(SmoothValidation, CodesComeInTheirOrderAndNothingIsWritten) {
       r.spar = c.spar, r.df = kUnset, r.ier = c.ier_in;
       std::vector<double> state_space(1);
       std::vector<wide> area(1);
+      std::vector<deep> deep_area(1);
       WideMark mark{};
       SMOOTH(c.n, 0, c.norder, copy.x, copy.w, copy.y, r.fitted, r.leverages, r.gcv, r.cv, r.df,
-             r.spar, c.n, work, 1, 0, r.ier, SmoothArea{state_space, area, mark});
+             r.spar, c.n, work, 1, 0, r.ier, SmoothArea{state_space, area, deep_area, mark});
     }
     EXPECT_EQ(r.ier, c.code) << c.what;
     if (c.code != 0) {
@@ -139,9 +140,9 @@ TEST(SmoothValidation, RefusesSpansShorterThanTheCallNeeds) {
   const Data d = noisy_data(n);
   std::vector<double> y = d.y;
   y.insert(y.end(), d.y.begin(), d.y.end());
-  enum Short { kNone, kX, kW, kY, kFitted, kLeverages, kWork, kStateSpace, kWide };
-  for (int m : {3, 5}) {
-    for (int which = kNone; which <= kWide; ++which) {
+  enum Short { kNone, kX, kW, kY, kFitted, kLeverages, kWork, kStateSpace, kWide, kDeep };
+  for (int m : {3, 5, 9}) {
+    for (int which = kNone; which <= kDeep; ++which) {
       for (bool seed : {false, true}) {
         const auto less = [&](int span, std::size_t size) {
           return which == span ? size - 1 : size;
@@ -151,6 +152,7 @@ TEST(SmoothValidation, RefusesSpansShorterThanTheCallNeeds) {
         std::vector<double> work(less(kWork, smooth_work_size(n, m)), 0.0);
         std::vector<double> state_space(less(kStateSpace, state_space_work_size(n, nvar, m)));
         std::vector<wide> area(less(kWide, smooth_wide_size(n, m, nvar)));
+        std::vector<deep> deep_area(less(kDeep, smooth_deep_size(n, m, nvar)));
         WideMark mark{};
         double gcv = kUnset, cv = kUnset, df = kUnset, spar = 1.0;
         int ier = 0;
@@ -162,10 +164,11 @@ TEST(SmoothValidation, RefusesSpansShorterThanTheCallNeeds) {
                       ier);
         } else {
           SMOOTH(n, nvar, m, xs, ws, ys, fitted, leverages, gcv, cv, df, spar, n, work, 1, 0, ier,
-                 SmoothArea{state_space, area, mark});
+                 SmoothArea{state_space, area, deep_area, mark});
         }
         const bool needed = which < kStateSpace || (!seed && which == kStateSpace) ||
-                            (!seed && which == kWide && needs_wide_fit(m));
+                            (!seed && which == kWide && needs_wide_fit(m)) ||
+                            (!seed && which == kDeep && needs_deep_fit(m));
         const bool refused = which != kNone && needed;
         EXPECT_EQ(ier, refused ? 7 : 0)
             << "NORDER " << m << ", short span " << which << ", seed " << seed;
@@ -190,8 +193,9 @@ TEST(SmoothValidation, NorderAtTheEndsOfTheIntRangeKeepsThePrecedenceOfTheCodes)
     r.df = kUnset, r.spar = 1.0;
     std::vector<double> work(1, 0.0), state_space(1);
     std::vector<wide> area(1);
+    std::vector<deep> deep_area(1);
     SMOOTH(30, 1, norder, d.x, d.w, d.y, r.fitted, r.leverages, r.gcv, r.cv, r.df, r.spar, 30, work,
-           1, 0, r.ier, SmoothArea{state_space, area, r.mark});
+           1, 0, r.ier, SmoothArea{state_space, area, deep_area, r.mark});
     EXPECT_EQ(r.ier, code) << norder;
     expect_untouched(r, 1.0, kUnset);
   }

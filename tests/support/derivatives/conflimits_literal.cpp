@@ -21,6 +21,7 @@ void column_variances_literal(std::span<const double> x, double spar, int n, int
       std::max(smoother::smooth_work_size(n, norder), fitderiv_work_size(n, norder)));
   std::vector<double> state_space(smoother::state_space_work_size(n, 1, norder));
   std::vector<smoother::wide> wide_area(fitderiv_wide_size(n, norder, 1));
+  std::vector<smoother::deep> deep_area(smoother::smooth_deep_size(n, norder, 1));
   smoother::WideMark mark{};
 
   // Step 1.
@@ -34,9 +35,9 @@ void column_variances_literal(std::span<const double> x, double spar, int n, int
     int code = 0;
     smoother::SMOOTH(n, 1, norder, x, w, e, s, leverages, gcv, cv, df, spar_in,
                      static_cast<double>(n), work, 1, 0, code,
-                     smoother::SmoothArea{state_space, wide_area, mark});
+                     smoother::SmoothArea{state_space, wide_area, deep_area, mark});
     if (code == 0 && norder > 2) {
-      FITDERIV(n, n, 1, norder, norder - 2, x, s, x, d, work, code, wide_area, mark);
+      FITDERIV(n, n, 1, norder, norder - 2, x, s, x, d, work, code, wide_area, deep_area, mark);
     }
     if (code != 0) {
       rejected = true;
