@@ -21,9 +21,10 @@
 // argument, naming the argument and the first offending index.
 //
 // Cost. The fit and the estimate take time and memory linear in the number of points n (the
-// memory about 600 bytes a point at NORDER 2); there is no limit on n but memory. The limits take
-// time quadratic in n (n fits' worth of work, each column of the estimate's operator formed
-// from one unit response): seconds at a thousand points.
+// memory about 320 bytes a point at NORDER 2); there is no limit on n but memory. The limits take
+// time quadratic in n (one row of the estimate's operator per point, each through the whole
+// smoother): hundredths of a second at a thousand points for the curve, tens of seconds for
+// high derivatives near the polynomial, where the rows need extended precision.
 //
 // Threads. The library keeps no state between calls: calls on different data may run at once
 // from any number of threads.
