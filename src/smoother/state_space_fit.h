@@ -7,6 +7,7 @@
 
 #include "smoother/state_space_blocks.h"
 #include "smoother/state_space_filters.h"
+#include "smoother/state_space_order.h"
 #include "smoother/wide_float.h"
 #include "smoother/wide_sqrt.h"
 
@@ -178,23 +179,10 @@ void state_space_fit(int n, int nvar, int m, std::span<const double> x, std::spa
     ier = 1;
     return;
   }
-  switch (m) {
-#define FLEXFIT_STATE_SPACE_ORDER(M)                                                              \
-  case M:                                                                                         \
-    state_space_detail::fit<F, M>(n, nvar, x, w, y, scales, fitted, leverages, gcv, cv, df, work, \
-                                  ier);                                                           \
-    break;
-    FLEXFIT_STATE_SPACE_ORDER(2)
-    FLEXFIT_STATE_SPACE_ORDER(3)
-    FLEXFIT_STATE_SPACE_ORDER(4)
-    FLEXFIT_STATE_SPACE_ORDER(5)
-    FLEXFIT_STATE_SPACE_ORDER(6)
-    FLEXFIT_STATE_SPACE_ORDER(7)
-    FLEXFIT_STATE_SPACE_ORDER(8)
-    FLEXFIT_STATE_SPACE_ORDER(9)
-    FLEXFIT_STATE_SPACE_ORDER(10)
-#undef FLEXFIT_STATE_SPACE_ORDER
-  }
+  with_order(m, [&](auto order) {
+    state_space_detail::fit<F, decltype(order)::value>(n, nvar, x, w, y, scales, fitted, leverages,
+                                                       gcv, cv, df, work, ier);
+  });
 }
 
 }  // namespace flexfit::smoother

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "smoother/order_limits.h"
+
 namespace flexfit::smoother {
 
 template <int M>
@@ -54,6 +56,17 @@ inline constexpr bool kWrittenOut = M <= kWrittenOutOrder;
 template <class Fn, int... I>
 [[gnu::always_inline]] inline void each_of(std::integer_sequence<int, I...>, Fn&& fn) {
   (fn(std::integral_constant<int, I>{}), ...);
+}
+
+// fn(std::integral_constant<int, M>{}) for the order m at run time (2 to kMaxNorder): each order's
+// kernels are instantiated once, with M a constant.
+template <class Fn>
+void with_order(int m, Fn&& fn) {
+  each_of(std::make_integer_sequence<int, kMaxNorder + 1>{}, [&](auto order) {
+    if constexpr (decltype(order)::value >= 2) {
+      if (decltype(order)::value == m) fn(order);
+    }
+  });
 }
 
 // i + D, a constant where i is one.

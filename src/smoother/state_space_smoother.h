@@ -259,22 +259,9 @@ void prepare_state_space_smoother(int n, int m, std::span<const double> x,
     ier = 1;
     return;
   }
-  switch (m) {
-#define FLEXFIT_STATE_SPACE_ORDER(M)                                         \
-  case M:                                                                    \
-    state_space_detail::prepare<F, M>(n, x, w, scales, smoother, work, ier); \
-    break;
-    FLEXFIT_STATE_SPACE_ORDER(2)
-    FLEXFIT_STATE_SPACE_ORDER(3)
-    FLEXFIT_STATE_SPACE_ORDER(4)
-    FLEXFIT_STATE_SPACE_ORDER(5)
-    FLEXFIT_STATE_SPACE_ORDER(6)
-    FLEXFIT_STATE_SPACE_ORDER(7)
-    FLEXFIT_STATE_SPACE_ORDER(8)
-    FLEXFIT_STATE_SPACE_ORDER(9)
-    FLEXFIT_STATE_SPACE_ORDER(10)
-#undef FLEXFIT_STATE_SPACE_ORDER
-  }
+  with_order(m, [&](auto order) {
+    state_space_detail::prepare<F, decltype(order)::value>(n, x, w, scales, smoother, work, ier);
+  });
 }
 
 // hv = H v for nvec vectors (v and hv n x nvec, column after column), with H as prepared for n
@@ -284,22 +271,10 @@ template <class F>
 void apply_state_space_smoother(int n, int m, std::span<const F> smoother, int nvec,
                                 std::span<const F> v, std::span<F> hv, bool transposed,
                                 std::span<F> work) {
-  switch (m) {
-#define FLEXFIT_STATE_SPACE_ORDER(M)                                             \
-  case M:                                                                        \
-    state_space_detail::apply<F, M>(n, smoother, nvec, v, hv, transposed, work); \
-    break;
-    FLEXFIT_STATE_SPACE_ORDER(2)
-    FLEXFIT_STATE_SPACE_ORDER(3)
-    FLEXFIT_STATE_SPACE_ORDER(4)
-    FLEXFIT_STATE_SPACE_ORDER(5)
-    FLEXFIT_STATE_SPACE_ORDER(6)
-    FLEXFIT_STATE_SPACE_ORDER(7)
-    FLEXFIT_STATE_SPACE_ORDER(8)
-    FLEXFIT_STATE_SPACE_ORDER(9)
-    FLEXFIT_STATE_SPACE_ORDER(10)
-#undef FLEXFIT_STATE_SPACE_ORDER
-  }
+  with_order(m, [&](auto order) {
+    state_space_detail::apply<F, decltype(order)::value>(n, smoother, nvec, v, hv, transposed,
+                                                         work);
+  });
 }
 
 }  // namespace flexfit::smoother
