@@ -12,7 +12,7 @@
 #include "bench_data.h"
 #include "derivatives/conflimits.h"
 #include "derivatives/conflimits_seed.h"
-#include "derivatives/operator_rows.h"
+#include "derivatives/operator_row.h"
 #include "smooth_calls.h"
 #include "smoother/deep_float.h"
 #include "smoother/double_double.h"

@@ -110,16 +110,6 @@ void operator_rows(const Operators<F>& ops, const int* rows, int count, int n, i
   }
 }
 
-// One row j, as operator_rows forms it (the block's other lanes idle): into a (n values); z holds
-// n values of scratch. Returns the scale and leaves the largest |w a| in largest_result.
-template <class F>
-F operator_row(const Operators<F>& ops, int j, int n, int norder, std::span<const double> w,
-               std::span<F> z, std::span<F> a, std::span<F> scratch, F& largest_result) {
-  F scale = 0;
-  operator_rows<F>(ops, &j, 1, n, norder, w, z, a, scratch, &scale, &largest_result);
-  return scale;
-}
-
 // The row's error in F is about operator_error * scale in its entries, which carries the
 // largest entries, and with them sqrt(V(j)), to that over largest_result: whether that stays
 // within kRowTolerance (false when either is not finite).

@@ -12,6 +12,7 @@
 
 #include "accuracy_check.h"
 #include "derivatives/conflimits.h"
+#include "derivatives/operator_row.h"
 #include "realistic_data.h"
 #include "smoother/deep_float.h"
 

@@ -33,7 +33,7 @@
 #include "bench_data.h"
 #include "derivatives/conflimits.h"
 #include "derivatives/conflimits_storage.h"
-#include "derivatives/operator_rows.h"
+#include "derivatives/operator_row.h"
 #include "realistic_data.h"
 #include "smoother/deep_float.h"
 #include "smoother/double_double.h"
