@@ -44,7 +44,8 @@ class Analysis {
   std::span<const double> leverages() const { return leverages_; }
 
   // The estimate of derivative `order` at every point: the fitted values themselves for 0,
-  // else FITDERIV of them (the interpolating spline of order norder, in wide after a wide fit).
+  // else FITDERIV of them (the interpolating spline of order norder, continued in wide or deep
+  // after a fit made in that type too).
   // Returns FITDERIV's code (0 for order 0); after a code but 0, or after a refused fit, the
   // estimates are NaN.
   int derive(int order);
