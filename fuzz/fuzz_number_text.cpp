@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "textio/connections.h"
+#include "textio/exponent_by_printf.h"
 #include "textio/flexfit_layouts.h"
 #include "textio/formatted_output.h"
 #include "textio/free_form_input.h"
@@ -123,19 +124,7 @@ std::string expected_field(double v, int w, int d) {
 std::string expected_screen_field(double v) {
   const std::string fixed = expected_field(v, 15, 4);
   if (!std::isfinite(v) || v == 0.0 || has_nonzero_digit(fixed)) return fixed;
-  for (int exponent_digits = 2; exponent_digits <= 3; ++exponent_digits) {
-    const int digits = 15 - (std::signbit(v) ? 1 : 0) - 3 - exponent_digits;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
-    const char* e = std::strchr(buf, 'e');
-    const int exponent = std::atoi(e + 1);
-    if (std::abs(exponent) >= 100 && exponent_digits == 2) continue;
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "D%c%0*d", exponent < 0 ? '-' : '+', exponent_digits,
-                  std::abs(exponent));
-    return std::string(buf, static_cast<std::size_t>(e - buf)) + tail;
-  }
-  return fixed;
+  return t::exponent_by_printf(v, 15);
 }
 
 // Reads `text` back as one double through the keyboard; false when the run ended instead.

@@ -12,6 +12,8 @@
 #include <random>
 #include <string>
 
+#include "textio/exponent_by_printf.h"
+
 namespace flexfit::textio {
 namespace {
 
@@ -233,23 +235,6 @@ TEST(FixedOrExponentFieldTextTest, KeepsTheFixedFormUnlessItHidesTheValue) {
     EXPECT_EQ(fixed_or_exponent_text(c.value, c.width, c.decimals), c.field)
         << std::hexfloat << c.value << " in " << c.width << "." << c.decimals;
   }
-}
-
-// The exponent text built from the C library's correctly rounded conversion.
-std::string exponent_by_printf(double v, int w) {
-  for (int exponent_digits = 2; exponent_digits <= 3; ++exponent_digits) {
-    const int digits = w - (std::signbit(v) ? 1 : 0) - 3 - exponent_digits;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
-    const char* e = std::strchr(buf, 'e');
-    const int exponent = std::atoi(e + 1);
-    if (std::abs(exponent) >= 100 && exponent_digits == 2) continue;
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "D%c%0*d", exponent < 0 ? '-' : '+', exponent_digits,
-                  std::abs(exponent));
-    return std::string(buf, static_cast<std::size_t>(e - buf)) + tail;
-  }
-  return {};
 }
 
 TEST(FixedOrExponentFieldTextTest, AgreesWithPrintfOnRandomDoubles) {
