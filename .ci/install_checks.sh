@@ -72,10 +72,12 @@ check_program() {
 
 # The packages, built first: their build tree is also the one installed below.
 bash scripts/package.sh | tee "$scratch/package.log"
-package="$(tail -n 2 "$scratch/package.log" | head -n 1)"
-python_package="$(tail -n 1 "$scratch/package.log")"
+package="$(tail -n 3 "$scratch/package.log" | head -n 1)"
+python_package="$(tail -n 2 "$scratch/package.log" | head -n 1)"
+r_package="$(tail -n 1 "$scratch/package.log")"
 [ -f "$package" ] || fail "scripts/package.sh did not name the package flexfit: $package"
 [ -f "$python_package" ] || fail "scripts/package.sh did not name python3-flexfit: $python_package"
+[ -f "$r_package" ] || fail "scripts/package.sh did not name r-cran-flexfit: $r_package"
 
 # cmake --install into a temporary prefix.
 prefix="$scratch/prefix"
@@ -159,7 +161,7 @@ python_check "$scratch/python_deb/usr/lib/python3/dist-packages" \
   "$scratch/reference/work/growth_rate.txt"
 
 # lintian: errors fail the run; every other tag is shown.
-for deb in "$package" "$python_package"; do
+for deb in "$package" "$python_package" "$r_package"; do
   cp "$deb" "$scratch/"
   lintian --fail-on error --display-level '>=pedantic' --info "$scratch/$(basename "$deb")" \
     >"$scratch/lintian.txt" 2>&1 || {

@@ -1,0 +1,45 @@
+"""Runs the R tests' table of calls through the Python module (see test-python.R).
+
+Arguments: the data (little-endian doubles: n, x[n], y[n], then the evaluation points), the
+calls (one a line: method derivative t estimate value, NA for no t) and the output file: for
+each call the fit's fields and an evaluation's, each as its length then its values, doubles.
+"""
+
+import sys
+
+import numpy as np
+
+import flexfit
+
+
+def main(data_path, calls_path, out_path):
+    d = np.fromfile(data_path, dtype="<f8")
+    n = int(d[0])
+    x, y, at = d[1 : 1 + n], d[1 + n : 1 + 2 * n], d[1 + 2 * n :]
+    out = []
+
+    def put(value):
+        a = np.array([], dtype="<f8") if value is None else np.atleast_1d(np.asarray(value, "<f8"))
+        out.extend([np.array([a.size], "<f8"), a])
+
+    with open(calls_path) as calls:
+        for line in calls:
+            method, derivative, t, estimate, value = line.split()
+            kw = {"derivative": int(derivative), "method": method, "estimate": estimate}
+            if method in ("spar", "df"):
+                kw[method] = float(value)
+            if t != "NA":
+                kw["t"] = float(t)
+            f = flexfit.smooth(x, y, **kw)
+            for field in ("fitted", "leverages", "estimate", "se", "lower", "upper"):
+                put(getattr(f, field))
+            for field in ("df", "spar", "gcv", "cv", "residual_df"):
+                put(getattr(f, field))
+            e = f.evaluate(at, t=2.0, band="bayesian", variance="residual")
+            for field in ("estimate", "se", "lower", "upper"):
+                put(getattr(e, field))
+    np.concatenate(out).astype("<f8").tofile(out_path)
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:4])
