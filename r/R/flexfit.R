@@ -52,17 +52,10 @@ flexfit <- function(x, y, derivative = 0, method = c("gcv", "cv", "df", "spar"),
   w <- if (is.null(weights)) double() else check_numbers(weights, "weights", here)
 
   result <- .smooth(xs, ys, as.integer(derivative), method, spar_value, df_value,
-                    as.integer(norder_value), t_value, w)
+                    as.integer(norder_value), t_value, w, estimate)
   if (!is.null(result$error)) flexfit_stop(result$error, result$message, here)
-  pointer <- result$pointer
-  result$pointer <- NULL
   object <- c(result, list(
     method = method, estimate_type = estimate, t = if (length(t_value)) t_value else NULL,
-    call = call,
-    # The call's inputs, so that a fit read back from a file (whose pointer is gone) is made
-    # again, the same bits, when predict needs it.
-    data = list(x = xs, y = ys, weights = if (length(w)) w else NULL,
-                spar = spar_value, df = df_value, norder = as.integer(norder_value)),
-    pointer = pointer))
+    call = call, data = list(x = xs, y = ys, weights = if (length(w)) w else NULL)))
   structure(object, class = "flexfit")
 }
