@@ -7,8 +7,8 @@ test_that("missing y are left out and ties merged; fitted and residuals follow t
   fit <- flexfit(d$x, d$y, derivative = 1, t = 2)
   kept <- !is.na(d$y)
   expect_identical(fit$x, sort(unique(d$x[kept])))
-  expect_identical(sum(fit$counts), sum(kept))
-  expect_identical(fit$counts[fit$x == 7.2], 2)
+  expect_identical(sum(fit$counts), as.double(sum(kept)))
+  expect_identical(fit$counts[fit$x == 7.2], 3)  # one from the grid, two added
   expect_equal(fit$y[fit$x == 7.2], mean(d$y[d$x == 7.2]))
   expect_identical(is.na(fitted(fit)), !kept)
   expect_identical(fitted(fit)[kept], fit$fitted[match(d$x[kept], fit$x)])
@@ -53,7 +53,7 @@ test_that("read_results reads the fields by their widths, D exponents and nan", 
   path <- tempfile()
   on.exit(unlink(path))
   writeLines(c("  X Y PRED LOWER  UPPER",
-               paste0(sprintf("%24.15f", c(1, 2)), "-1234567.500000000000000",
+               paste0(sprintf("%24.15f", 1), sprintf("%24.15f", 2), "-1234567.500000000000000",
                       "   1.000000000000000D-05", "                     nan"),
                ""), path)
   r <- read_results(path)

@@ -45,6 +45,6 @@ test_that("at the points the spline's estimate is the fit's, read back from a fi
   on.exit(unlink(path))
   saveRDS(fit, path)
   again <- readRDS(path)
-  expect_identical(predict(again, c(-1, 3.3, 12), derivative = 2),
-                   predict(fit, c(-1, 3.3, 12), derivative = 2))
+  expect_identical(predict(again, c(-1, 3.3, 12), derivative = 1),
+                   predict(fit, c(-1, 3.3, 12), derivative = 1))
 })

@@ -2,10 +2,13 @@
 # derivatives 0, 1, 2 and 8, with and without limits, both estimates, and an evaluation of each
 # fit between and beyond the points. Both call the same library, built by R's and by CMake's
 # rules; a difference in how the arithmetic is compiled shows here. The Python module is found
-# on FLEXFIT_PYTHONPATH (its build folder), else where python3 finds it.
+# on FLEXFIT_PYTHONPATH (its build folder), else where the python finds it.
+
+# Debian's python3, which has numpy, unless FLEXFIT_PYTHON names another.
+python <- Sys.getenv("FLEXFIT_PYTHON", if (file.exists("/usr/bin/python3")) "/usr/bin/python3" else
+  Sys.which("python3"))
 
 python_ready <- function() {
-  python <- Sys.which("python3")
   if (!nzchar(python)) return(FALSE)
   status <- suppressWarnings(system2(python, c("-c", shQuote("import flexfit; flexfit.Fit.evaluate")),
                                      stdout = FALSE, stderr = FALSE, env = python_env()))
@@ -39,7 +42,7 @@ test_that("every call of the table gives the Python module's bits", {
                      ifelse(is.na(calls$t), "NA", sprintf("%.17g", calls$t)), calls$estimate,
                      ifelse(is.na(calls$value), "NA", sprintf("%.17g", calls$value))),
              calls_file)
-  status <- system2(Sys.which("python3"),
+  status <- system2(python,
                     c(shQuote(test_path("python_calls.py")), data_file, calls_file, out_file),
                     env = python_env())
   expect_identical(status, 0L)
