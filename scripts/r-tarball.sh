@@ -14,7 +14,7 @@ stage="$out/flexfit"
 rm -rf "$stage"
 mkdir -p "$out"
 cp -r r "$stage"
-rm -f "$stage"/src/*.o "$stage"/src/*.so
+rm -f "$stage"/src/*.o "$stage"/src/*.so "$stage"/src/Makevars
 
 # The library: its public header and the numerics behind it, and the results-file reading that
 # flexfit-plot and the Python module share.
@@ -33,9 +33,8 @@ cp LICENSE "$library/"
 
 objects="$(cd "$stage/src" && find library -name '*.cpp' | LC_ALL=C sort | sed 's/\.cpp$/.o/' |
   tr '\n' ' ')"
-sed -e "s|@VERSION@|$version|" -e "s|@LIBRARY_OBJECTS@|$objects|" "$stage/src/Makevars.in" \
-  >"$stage/src/Makevars"
-rm "$stage/src/Makevars.in"
+# The version and the objects are filled in now; the flags by configure, where R installs it.
+sed -i -e "s|@VERSION@|$version|" -e "s|@LIBRARY_OBJECTS@|$objects|" "$stage/src/Makevars.in"
 
 # The registration of the compiled functions, from the binding's attributes.
 Rscript -e 'Rcpp::compileAttributes(commandArgs(TRUE)[1])' "$stage" >/dev/null

@@ -2,7 +2,7 @@
 # the bottom, the merged points (for the curve) above it and the estimate on top; a derivative
 # gets a zero line instead of the points, whose scale it does not share.
 
-band_colour <- grDevices::rgb(0x6b, 0xae, 0xd6, alpha = 140, maxColorValue = 255)
+band_colour <- "#6BAED68C"  # 55 % opaque
 estimate_colour <- "#08306b"
 observation_colour <- "#d95f0e"
 
