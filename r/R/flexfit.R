@@ -26,6 +26,18 @@ check_numbers <- function(value, name, call) {
   as.double(value)
 }
 
+# A search that ends at either end of its range warns, as R's own searches do when they stop on
+# a boundary: the criterion may have no minimum inside it.
+warn_at_end <- function(search, method, call) {
+  if (is.null(search) || !search$end %in% c("interpolation", "polynomial")) return(invisible())
+  what <- switch(method, df = "The search for the target DF", gcv = "The GCV search",
+                 cv = "The CV search")
+  end <- if (search$end == "interpolation") "interpolation" else "the polynomial"
+  message <- sprintf("%s ended at %s, an end of its range", what, end)
+  warning(structure(class = c("flexfit_search_warning", "warning", "condition"),
+                    list(message = message, call = call)))
+}
+
 flexfit <- function(x, y, derivative = 0, method = c("gcv", "cv", "df", "spar"), spar = NULL,
                     df = NULL, norder = NULL, t = NULL, weights = NULL,
                     estimate = c("interpolant", "spline")) {
@@ -54,6 +66,7 @@ flexfit <- function(x, y, derivative = 0, method = c("gcv", "cv", "df", "spar"),
   result <- .smooth(xs, ys, as.integer(derivative), method, spar_value, df_value,
                     as.integer(norder_value), t_value, w, estimate)
   if (!is.null(result$error)) flexfit_stop(result$error, result$message, here)
+  warn_at_end(result$search, method, here)
   object <- c(result, list(
     method = method, estimate_type = estimate, t = if (length(t_value)) t_value else NULL,
     call = call, data = list(x = xs, y = ys, weights = if (length(w)) w else NULL)))
