@@ -14,8 +14,16 @@ rm -rf "$work"
 stage="$work/root"
 library="$stage/usr/lib/R/site-library"
 mkdir -p "$library"
-R CMD INSTALL --no-multiarch --library="$library" "$tarball" >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log" >&2; exit 1; }
+# Debian's own build flags (package.sh asks for hardening=+all), in place of those R was built
+# with; none of them touches the arithmetic.
+makevars="$work/Makevars"
+{
+  echo "CPPFLAGS = $(dpkg-buildflags --get CPPFLAGS)"
+  echo "CXX20FLAGS = $(dpkg-buildflags --get CXXFLAGS)"
+  echo "LDFLAGS = $(dpkg-buildflags --get LDFLAGS)"
+} >"$makevars"
+R_MAKEVARS_USER="$makevars" R CMD INSTALL --no-multiarch --library="$library" "$tarball" \
+  >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; exit 1; }
 rm -f "$library/flexfit/LICENSE"  # the copyright file below holds it
 so="$library/flexfit/libs/flexfit.so"
 strip --strip-unneeded --remove-section=.comment --remove-section=.note "$so"

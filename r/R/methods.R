@@ -32,8 +32,7 @@ summary.flexfit <- function(object, ...) {
                  norder = object$norder, points = length(object$x),
                  observations = sum(object$counts), df = object$df, spar = object$spar,
                  gcv = object$gcv, cv = object$cv, criterion = criterion,
-                 residual_df = object$residual_df, t = object$t, search = object$search,
-                 range = range(object$estimate)),
+                 residual_df = object$residual_df, t = object$t, search = object$search),
             class = "summary.flexfit")
 }
 
