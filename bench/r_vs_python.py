@@ -36,7 +36,7 @@ n <- readBin(con, "integer", size = 8)
 x <- readBin(con, "double", n = n)
 y <- readBin(con, "double", n = n)
 close(con)
-calls <- list(gcv = function() flexfit(x, y), slope = function() flexfit(x, y%s))
+calls <- list(%s)
 input <- file("stdin")
 open(input)
 while (length(line <- readLines(input, n = 1L)) > 0L) {
@@ -67,7 +67,9 @@ def main():
                 f.write(np.int64(n).tobytes() + x.tobytes() + y.tobytes())
             script = os.path.join(folder, "timer.R")
             with open(script, "w") as f:
-                f.write(R_TIMER % CALLS["slope"][1])
+                r_calls = ", ".join(f"{name} = function() flexfit(x, y{r_arguments})"
+                                    for name, (_, r_arguments) in CALLS.items())
+                f.write(R_TIMER % r_calls)
             r = subprocess.Popen(["Rscript", script, path], stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE, text=True)
             for name, (kwargs, _) in CALLS.items():

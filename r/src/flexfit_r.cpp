@@ -62,8 +62,8 @@ std::vector<double> doubles_of(const Rcpp::NumericVector& v) {
 // The arguments are checked on the R side for their R types and lengths; the library checks
 // their values. t and weights: length 0 for none.
 // [[Rcpp::export(.smooth)]]
-Rcpp::List smooth(Rcpp::NumericVector x, Rcpp::NumericVector y, int derivative,
-                  std::string method, double spar, double df, int norder, Rcpp::NumericVector t,
+Rcpp::List smooth(Rcpp::NumericVector x, Rcpp::NumericVector y, int derivative, std::string method,
+                  double spar, double df, int norder, Rcpp::NumericVector t,
                   Rcpp::NumericVector weights, std::string estimate) {
   const std::vector<double> xs(x.begin(), x.end());
   const std::vector<double> ys(y.begin(), y.end());
@@ -94,9 +94,9 @@ Rcpp::List smooth(Rcpp::NumericVector x, Rcpp::NumericVector y, int derivative,
       Rcpp::Named("x") = numeric_of(f.x), Rcpp::Named("y") = numeric_of(f.y),
       Rcpp::Named("counts") = numeric_of(f.counts), Rcpp::Named("fitted") = numeric_of(f.fitted),
       Rcpp::Named("leverages") = numeric_of(f.leverages),
-      Rcpp::Named("estimate") = numeric_of(f.estimate),
-      Rcpp::Named("se") = limit(f.se), Rcpp::Named("lower") = limit(f.lower),
-      Rcpp::Named("upper") = limit(f.upper), Rcpp::Named("df") = f.df, Rcpp::Named("spar") = f.spar, Rcpp::Named("gcv") = f.gcv,
+      Rcpp::Named("estimate") = numeric_of(f.estimate), Rcpp::Named("se") = limit(f.se),
+      Rcpp::Named("lower") = limit(f.lower), Rcpp::Named("upper") = limit(f.upper),
+      Rcpp::Named("df") = f.df, Rcpp::Named("spar") = f.spar, Rcpp::Named("gcv") = f.gcv,
       Rcpp::Named("cv") = f.cv, Rcpp::Named("residual_df") = f.residual_df,
       Rcpp::Named("norder") = f.norder, Rcpp::Named("derivative") = f.derivative);
   // What predict needs besides the above, to make the library's Fit again.
@@ -134,11 +134,10 @@ Rcpp::List evaluate(Rcpp::List object, Rcpp::NumericVector at, int derivative,
   } catch (const std::bad_alloc&) {
     return failure("fit", "not enough memory for the evaluation");
   }
-  return Rcpp::List::create(Rcpp::Named("x") = numeric_of(e.x),
-                            Rcpp::Named("estimate") = numeric_of(e.estimate),
-                            Rcpp::Named("se") = numeric_of(e.se),
-                            Rcpp::Named("lower") = numeric_of(e.lower),
-                            Rcpp::Named("upper") = numeric_of(e.upper));
+  return Rcpp::List::create(
+      Rcpp::Named("x") = numeric_of(e.x), Rcpp::Named("estimate") = numeric_of(e.estimate),
+      Rcpp::Named("se") = numeric_of(e.se), Rcpp::Named("lower") = numeric_of(e.lower),
+      Rcpp::Named("upper") = numeric_of(e.upper));
 }
 
 // The results file's whole text (bytes as read) by the rules flexfit-plot reads it with: a list
@@ -177,4 +176,3 @@ Rcpp::List read_results(Rcpp::RawVector bytes, std::string name) {
 std::string version() {
   return flexfit::version();
 }
-
