@@ -35,16 +35,21 @@ test_that("predict keeps the order of x and gives limits only with t", {
   expect_true(all(diff(outside$se) > 0))
 })
 
-test_that("at the points the spline's estimate is the fit's, read back from a file too", {
+test_that("at the points predict gives the fit's own estimate and limits, read back too", {
+  # The fit predict rebuilds from the object's fields is the library's: at the points, with the
+  # fit's derivative and t, the same bits as the fit's own estimate, se and limits.
   d <- tied_set()
-  fit <- flexfit(d$x, d$y, t = 2, estimate = "spline")
-  expect_identical(fit$estimate, fit$fitted)
-  expect_equal(predict(fit)$estimate, fit$fitted, tolerance = 1e-12)
-  expect_equal(predict(fit)$se, fit$se, tolerance = 1e-12)
+  for (derivative in 0:2) {
+    fit <- flexfit(d$x, d$y, derivative = derivative, t = 2, estimate = "spline")
+    if (derivative == 0) expect_identical(fit$estimate, fit$fitted)
+    p <- predict(fit)
+    for (field in c("estimate", "se", "lower", "upper")) {
+      expect_identical(p[[field]], fit[[field]], label = paste(field, "at derivative", derivative))
+    }
+  }
   path <- tempfile(fileext = ".rds")
   on.exit(unlink(path))
   saveRDS(fit, path)
-  again <- readRDS(path)
-  expect_identical(predict(again, c(-1, 3.3, 12), derivative = 1),
-                   predict(fit, c(-1, 3.3, 12), derivative = 1))
+  expect_identical(predict(readRDS(path), c(-1, 3.3, 12), band = "bayesian"),
+                   predict(fit, c(-1, 3.3, 12), band = "bayesian"))
 })
