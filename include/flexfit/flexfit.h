@@ -67,6 +67,34 @@ struct Options {
   std::span<const double> weights;
 };
 
+// How a search for SPAR ended (methods df, gcv and cv), for judging a flat or ambiguous
+// criterion. The search covers the whole line from interpolation to the least-squares polynomial
+// of degree norder - 1.
+enum class SearchEnd {
+  none,           // Method::spar: no search
+  minimum,        // a local minimum of the criterion (for Method::df, DF meets the target)
+  interpolation,  // the criterion is lowest at the interpolating end: the fit nearest it
+                  // (DF within 1e-6 n of n) with its SPAR
+  polynomial      // the criterion is lowest at the polynomial end (DF within 1e-6 norder of
+                  // norder)
+};
+
+// A local minimum of the criterion: the criterion is (target - DF)^2 for Method::df, GCV for
+// gcv, CV for cv.
+struct Minimum {
+  double df = 0;
+  double criterion = 0;
+  double spar = 0;
+};
+
+struct Search {
+  SearchEnd end = SearchEnd::none;
+  // The criterion's other local minima along the line (the one returned left out), lowest
+  // criterion first: several entries, or one close to the returned criterion, say that the
+  // data support more than one smoothing.
+  std::vector<Minimum> other_minima;
+};
+
 // One fit, at the merged points in ascending x.
 struct Fit {
   std::vector<double> x;          // the distinct abscissae
@@ -85,6 +113,7 @@ struct Fit {
   double residual_df = 0;         // observations used - df
   int norder = 0;
   int derivative = 0;
+  Search search;  // how the search for SPAR ended
 };
 
 // What smooth throws: kind argument for input that breaks the rules above; kind fit for a fit

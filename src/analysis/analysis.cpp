@@ -60,8 +60,10 @@ int Analysis::fit(int method, Criteria& c) {
   smoother::SMOOTH(
       n, 1, norder_, points_.x, points_.w, points_.y, fitted_, leverages_, c.gcv, c.cv, c.df,
       c.spar, static_cast<double>(n), areas_->work, method, 0, ier,
-      smoother::SmoothArea{areas_->state_space, areas_->wide, areas_->deep, areas_->mark});
+      smoother::SmoothArea{areas_->state_space, areas_->wide, areas_->deep, areas_->mark},
+      &search_);
   fitted_ok_ = ier == 0;
+  if (!fitted_ok_) search_ = smoother::SearchReport{};
   spar_ = fitted_ok_ ? c.spar : kNotANumber;
   if (!fitted_ok_) {
     std::fill(fitted_.begin(), fitted_.end(), kNotANumber);
