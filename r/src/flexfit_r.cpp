@@ -53,6 +53,36 @@ flexfit::Method method_of(const std::string& name) {
   return flexfit::Method::gcv;
 }
 
+const char* end_name(flexfit::SearchEnd end) {
+  switch (end) {
+    case flexfit::SearchEnd::none:
+      return "none";
+    case flexfit::SearchEnd::minimum:
+      return "minimum";
+    case flexfit::SearchEnd::interpolation:
+      return "interpolation";
+    case flexfit::SearchEnd::polynomial:
+      return "polynomial";
+  }
+  return "none";
+}
+
+// How the search ended, and the criterion's other local minima as a data frame, lowest first.
+Rcpp::List search_of(const flexfit::Search& search) {
+  const R_xlen_t n = static_cast<R_xlen_t>(search.other_minima.size());
+  Rcpp::NumericVector df(n), criterion(n), spar(n);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const flexfit::Minimum& m = search.other_minima[static_cast<std::size_t>(i)];
+    df[i] = m.df;
+    criterion[i] = m.criterion;
+    spar[i] = m.spar;
+  }
+  return Rcpp::List::create(Rcpp::Named("end") = end_name(search.end),
+                            Rcpp::Named("other_minima") = Rcpp::DataFrame::create(
+                                Rcpp::Named("df") = df, Rcpp::Named("criterion") = criterion,
+                                Rcpp::Named("spar") = spar));
+}
+
 std::vector<double> doubles_of(const Rcpp::NumericVector& v) {
   return std::vector<double>(v.begin(), v.end());
 }
@@ -102,6 +132,7 @@ Rcpp::List smooth(Rcpp::NumericVector x, Rcpp::NumericVector y, int derivative, 
   // What predict needs besides the above, to make the library's Fit again.
   out["variance_factors"] = numeric_of(f.variance_factors);
   out["spline_spar"] = f.spline_spar;
+  out["search"] = search_of(f.search);
   return out;
 }
 

@@ -40,7 +40,8 @@ test_that("a fit the smoother refuses signals flexfit_fit_error with its message
 })
 
 test_that("predict checks its arguments", {
-  fit <- flexfit(seq(0, 1, length.out = 12), cos(3 * seq(0, 1, length.out = 12)))
+  fit <- flexfit(seq(0, 1, length.out = 12), cos(3 * seq(0, 1, length.out = 12)),
+                 method = "spar", spar = 0.01)
   expect_error(predict(fit, c(0.5, NA)), "^x\\[2\\] is not finite",
                class = "flexfit_argument_error")
   expect_error(predict(fit, 0.5, derivative = 2), "derivative", class = "flexfit_argument_error")

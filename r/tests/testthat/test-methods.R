@@ -25,14 +25,25 @@ test_that("summary names the method, DF, SPAR, the criterion and the search's en
   text <- capture.output(print(s))
   expect_true(any(grepl("^Method: +SPAR minimising CV, NORDER 2", text)))
   expect_true(any(grepl("^Search: +ended at a minimum", text)))
-  expect_identical(summary(flexfit(d$x, d$y, method = "spar", spar = 1))$search$end, "none")
+  expect_identical(summary(flexfit(d$x, d$y, method = "spar", spar = 1))$criterion, NA_real_)
 })
 
-test_that("a search ending at an end of its range warns", {
+test_that("a search ending at either end of its range warns", {
   x <- seq(0, 1, length.out = 30)
-  expect_warning(fit <- flexfit(x, 3 * x - 1, method = "gcv"), "polynomial", class = "flexfit_search_warning")
-  expect_identical(fit$search$end, "polynomial")
-  expect_no_warning(flexfit(x, 3 * x - 1, method = "df", df = 4))
+  set.seed(2)
+  line <- 3 * x - 1 + stats::rnorm(30, sd = 0.2)  # GCV and CV lowest at the straight line
+  cases <- list(list(y = line, method = "gcv", end = "polynomial"),
+                list(y = line, method = "cv", end = "polynomial"),
+                list(y = cos(3 * x), method = "gcv", end = "interpolation"))  # no noise at all
+  for (case in cases) {
+    expect_warning(fit <- flexfit(x, case$y, method = case$method), case$end,
+                   class = "flexfit_search_warning")
+    expect_identical(fit$search$end, case$end)
+  }
+  expect_no_warning(fit <- flexfit(x, line, method = "df", df = 4))
+  expect_identical(fit$search$end, "minimum")
+  expect_no_warning(fit <- flexfit(x, line, method = "spar", spar = 1))
+  expect_identical(fit$search$end, "none")
 })
 
 test_that("plot draws every kind of fit", {
