@@ -133,5 +133,67 @@ TEST(SearchAccuracy, NearInterpolationAtTheEndOfTheFirstRangeGivesWayToThePolyno
   EXPECT_LT(ours.gcv, static_cast<double>(at_three.gcv));
 }
 
+// The lowest point of the criterion along the whole line, from
+// tests/reference/global_minimum_pins.cpp (a dense evaluation at 405 bits, t = k / 64, narrowed to
+// 1e-9 in t; 505 bits agreed to every printed digit): its t, criterion and DF. "exact": sin x
+// at n equally spaced x on [0, 10], without noise.
+struct LowestPin {
+  const char* data;
+  int seed, points, norder, method;
+  double t, criterion, df;
+};
+
+const LowestPin kLowest[] = {
+    {"realistic", 672, 300, 3, 4, 1.7743134273847585, 0.02552846215020867, 16.18643266950798},
+    {"realistic", 274, 300, 3, 3, 1.9563311556574419, 0.024162270077010856, 11.91267770407334},
+    {"realistic", 622, 300, 5, 3, 3.3291076917102949, 0.0042804116616035502, 10.45973822012019},
+    {"realistic", 188, 300, 5, 3, 3.7438545599385376, 0.018896047806387983, 10.500789632370589},
+    {"realistic", 235, 300, 4, 3, 3.0896635129068257, 0.067835007039522249, 5.6882496016730366},
+    {"realistic", 41, 300, 2, 3, -0.78125, 0.0086569872896953455, 285.99974077819076},
+    {"realistic", 90, 300, 8, 3, -0.71875, 2.3753665988282861e-05, 277.99974970297387},
+    {"exact", 0, 40, 3, 4, -0.5625, 6.1099362649964639e-06, 39.999965371507749},
+};
+
+PointSet data_of(const LowestPin& p) {
+  if (std::string(p.data) == "realistic") return reference::realistic_data(p.seed, p.points);
+  PointSet s;
+  for (int i = 0; i < p.points; ++i) {
+    s.x.push_back(10.0 * i / (p.points - 1));
+    s.y.push_back(std::sin(s.x.back()));
+  }
+  s.w.assign(s.x.size(), 1.0);
+  s.counts.assign(s.x.size(), 1.0);
+  return s;
+}
+
+// Where the search on [1e-10, 3] stops short of the lowest point (a lower minimum inside that
+// range, past 3 within half a unit of where the grid of the earlier search looked, or at
+// interpolation, which GCV of merged ties falls to): the search reaches the lowest point of the
+// line; at an end, the fit at the end of its line.
+TEST(SearchAccuracy, SearchesReachTheLowestPointOfTheWholeLine) {
+  for (const LowestPin& p : kLowest) {
+    const PointSet s = data_of(p);
+    SCOPED_TRACE(std::string(p.data) + " " + std::to_string(p.seed) + ", NORDER " +
+                 std::to_string(p.norder) + ", method " + std::to_string(p.method));
+    const Analysis ours = analyse(s, p.norder, p.method, 0, s.n() - 2.0);
+    ASSERT_EQ(ours.ier, 0);
+    const double criterion = p.method == 3 ? ours.gcv : ours.cv;
+    const auto first =
+        reference::smooth_at<reference::Real>(s.x, s.w, s.y, p.norder, p.method, 0, s.n() - 2.0);
+    const double first_criterion = static_cast<double>(p.method == 3 ? first.gcv : first.cv);
+    EXPECT_GT(first_criterion, p.criterion * (1 + 1e-4)) << "the case shows nothing";
+    if (p.df > s.n() - 1e-6 * s.n()) {
+      // The criterion still falls, by less than the step of the dense evaluation shows.
+      EXPECT_GE(ours.df, s.n() - 1e-6 * s.n());
+      EXPECT_LE(criterion, p.criterion * (1 + 1e-9));
+      EXPECT_GE(criterion, p.criterion * (1 - 1e-4));
+    } else {
+      EXPECT_NEAR(t_of(s, p.norder, ours.spar), p.t, 2e-3);
+      EXPECT_LE(criterion, p.criterion * (1 + 1e-6));
+      EXPECT_GE(criterion, p.criterion * (1 - 1e-9));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace flexfit::smoother
