@@ -69,7 +69,8 @@ inline bool lower_criterion(double a, double b) {
 //      t_(k+1), a missing or NaN neighbour counting as higher; an end is one when it is below its
 //      single neighbour. Climbing from t_k on each side (while the criterion does not fall) must
 //      reach a point higher by more than kLowerBy relative (or NaN): a dip within rounding on a
-//      plateau is no minimum. The step is the survey's (search_range.h).
+//      plateau is no minimum. The step is the survey's (search_range.h): neighbouring minima
+//      closer than two steps share a bracket, and the step keeps the lowest one in reach.
 //   4. Each minimum in turn, from t_0 up, whose criterion is lower than f1 (lower_criterion)
 //      and whose bracket does not hold t1 with t1 inside the first range (the first stage found
 //      that one): at an end, that end's fit; elsewhere the minimiser on its bracket from t_k
@@ -95,15 +96,16 @@ SearchOutcome extended_search(int n, int norder, double t0, double tol, Fit&& fi
     return TrialResult{r.fitted, r.criterion};
   };
 
-  // Step 1: down from 0 into the first part of line, then reversed; up from kScanStep.
+  // Step 1: down from 0, then reversed; then up from one step above 0.
   struct Point {
     double t, criterion, df;
     bool fitted;
   };
   std::array<Point, kMaxScanPoints> line;
   int count = 0;
+  const double step = scan_step(norder);
   const auto scan_at = [&](int k) {
-    const double t = k * kScanStep;
+    const double t = k * step;
     const TrialResult r = trial(t);
     line[count++] = Point{t, r.fitted ? r.criterion : std::nan(""), last_df, r.fitted};
     return line[count - 1];

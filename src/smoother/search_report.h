@@ -18,7 +18,7 @@ enum class LineEnd {
 
 // The most points a scan of the line can fit (search_range.h), and so the most local minima.
 inline constexpr int kMaxScanPoints =
-    static_cast<int>((kLineLast - kScanLowest) / kScanStep) + 1 + 1;
+    static_cast<int>((kLineLast - kScanLowest) / kScanStepFine) + 1 + 1;
 
 // One local minimum: its DF, criterion and SPAR.
 struct ReportedMinimum {

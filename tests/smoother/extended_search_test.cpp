@@ -27,12 +27,12 @@ double model_df(double t) {
 // The line's ends as the scan finds them.
 double line_first() {
   double t = 0;
-  while (model_df(t) < kN - kEndDfTolerance * kN) t -= kScanStep;
+  while (model_df(t) < kN - kEndDfTolerance * kN) t -= scan_step(kNorder);
   return t;
 }
 double line_last() {
-  double t = kScanStep;
-  while (model_df(t) - kNorder > kEndDfTolerance * kNorder) t += kScanStep;
+  double t = scan_step(kNorder);
+  while (model_df(t) - kNorder > kEndDfTolerance * kNorder) t += scan_step(kNorder);
   return t;
 }
 
