@@ -360,8 +360,10 @@ struct Interval {
   double r[2 * M][2 * M];  // upper triangular
   double f[2 * M][2 * M];  // the noise factor of the right-hand sides
   double theta[2 * M];
-  double high[M];  // H e'
-  double rho, kappa;
+  double high[M];                          // M0' M0 e'
+  double pr[2 * M];                        // rho^j
+  double inverse[2 * M];                   // 1 / r[j][j]
+  double rho, c_inv, inv_top, inv_kappa2;  // rho^(1/2 - M) / kappa, rho^(1 - 2M), kappa^-2
 };
 
 template <int M>
@@ -435,7 +437,13 @@ bool make_interval(const Information<M>& fw, const Information<M>& bw, double rh
     iv.high[j] = t;
   }
   iv.rho = rho;
-  iv.kappa = kappa;
+  for (int j = 0; j < kCols; ++j) {
+    iv.pr[j] = power[j];
+    iv.inverse[j] = 1 / a[j][j];
+  }
+  iv.c_inv = 1 / (kappa * power[M - 1] * root);
+  iv.inv_top = 1 / power[2 * M - 1];
+  iv.inv_kappa2 = 1 / (kappa * kappa);
   return true;
 }
 
@@ -444,19 +452,16 @@ bool make_interval(const Information<M>& fw, const Information<M>& bw, double rh
 template <int M>
 Variances interval_point(const Interval<M>& iv, const IntervalConstants<M>& k, double rho1,
                          double rho2, int kk, double (&u)[M]) {
-  const double rho = iv.rho;
-  double p1[2 * M], pr[2 * M];  // powers of rho1 and rho
-  p1[0] = pr[0] = 1;
+  const double* const pr = iv.pr;
+  double p1[2 * M], p2[2 * M];  // powers of rho1 and rho2
+  p1[0] = p2[0] = 1;
   for (int j = 1; j < 2 * M; ++j) {
     p1[j] = p1[j - 1] * rho1;
-    pr[j] = pr[j - 1] * rho;
+    p2[j] = p2[j - 1] * rho2;
   }
-  double p2[2 * M];
-  p2[0] = 1;
-  for (int j = 1; j < 2 * M; ++j) p2[j] = p2[j - 1] * rho2;
   // The increment's conditional mean given the interval's: c Q1 T2' E M0' M0 e', Q1 the
   // covariance of the increment to the point, T2 the transition from it to the end.
-  const double c_inv = 1 / (iv.kappa * pr[M - 1] * std::sqrt(rho));  // rho^(1/2 - M) / kappa
+  const double c_inv = iv.c_inv;
   double s3[M];
   for (int l = 0; l < M; ++l) {
     double t = 0;
@@ -493,7 +498,7 @@ Variances interval_point(const Interval<M>& iv, const IntervalConstants<M>& k, d
   for (int j = 0; j < 2 * M; ++j) {
     double t = phi[j];
     for (int i = 0; i < j; ++i) t -= iv.r[i][j] * v[i];
-    v[j] = t / iv.r[j][j];
+    v[j] = t * iv.inverse[j];
   }
   double bayes = 0;
   for (int j = 0; j < 2 * M; ++j) bayes += v[j] * v[j];
@@ -505,13 +510,8 @@ Variances interval_point(const Interval<M>& iv, const IntervalConstants<M>& k, d
   }
   // The process's variance given both ends, from the nearer end (the difference loses least):
   // Q1 - Q1 T2' Q^-1 T2 Q1 at (kk, kk), Q(rho)_jl = rho^(2M-1-j-l) V_jl / kappa^2.
-  const double near = rho1 <= rho2 ? rho1 : rho2, far = rho1 <= rho2 ? rho2 : rho1;
-  double pn[2 * M], pf[2 * M];
-  pn[0] = pf[0] = 1;
-  for (int j = 1; j < 2 * M; ++j) {
-    pn[j] = pn[j - 1] * near;
-    pf[j] = pf[j - 1] * far;
-  }
+  const double* const pn = rho1 <= rho2 ? p1 : p2;
+  const double* const pf = rho1 <= rho2 ? p2 : p1;
   double q1[M], b[M];
   for (int l = 0; l < M; ++l) q1[l] = pn[2 * M - 1 - l - kk] * k.v[l][kk];
   for (int j = 0; j < M; ++j) {
@@ -525,7 +525,7 @@ Variances interval_point(const Interval<M>& iv, const IntervalConstants<M>& k, d
     for (int j = i; j < M; ++j) t += k.m0[i][j] * b[j];
     squares += t * t;
   }
-  const double pinned = (q1[kk] - squares / (pr[2 * M - 1])) / (iv.kappa * iv.kappa);
+  const double pinned = (q1[kk] - squares * iv.inv_top) * iv.inv_kappa2;
   Variances out;
   out.bayes = bayes + (pinned > 0 ? pinned : 0);
   out.sampling = sampling;
@@ -558,28 +558,32 @@ void restore(const double* from, Information<M>& f) {
 
 // The scaled results of one point into the outputs: f^(j) = u_j j! / g^j, and the standard
 // errors per unit noise, sqrt(omega v) k! / g^k.
+// With `all`, the states 0..M-1 of a point, else derivative k alone; a standard error only
+// where its output is given.
 struct Unscale {
   int g_exponent, w_exponent, k;
+  bool all;
   double factorial_k;
+  double factorials[kMaxNorder];
   template <int M>
-  bool put(const double (&u)[M], const Variances& var, double* states, double& se_b,
-           double& se_s) const {
-    if (!var.ok) return false;
-    const double bayes = var.bayes, sampling = var.sampling;
-    double factorial = 1;
+  bool put(const double (&u)[M], const Variances& var, double* states, double* se_b,
+           double* se_s) const {
+    if (!var.ok || !(var.bayes >= 0) || !(var.sampling >= 0)) return false;
     bool finite = true;
-    for (int j = 0; j < M; ++j) {
-      if (j > 1) factorial *= j;
-      states[j] = times_power_of_two(u[j] * factorial, -j * g_exponent);
-      finite = finite && std::isfinite(states[j]);
+    for (int j = all ? 0 : k; j < (all ? M : k + 1); ++j) {
+      const double v = times_power_of_two(u[j] * factorials[j], -j * g_exponent);
+      states[all ? j : 0] = v;
+      finite = finite && std::isfinite(v);
     }
-    auto se = [&](double v) {
+    auto se = [&](double v, double* to) {
+      if (!to) return;
       const double root = std::sqrt(times_power_of_two(v, w_exponent & 1));
-      return times_power_of_two(root * factorial_k, (w_exponent >> 1) - k * g_exponent);
+      *to = times_power_of_two(root * factorial_k, (w_exponent >> 1) - k * g_exponent);
+      finite = finite && std::isfinite(*to);
     };
-    se_b = se(bayes);
-    se_s = se(sampling);
-    return finite && std::isfinite(se_b) && std::isfinite(se_s) && bayes >= 0 && sampling >= 0;
+    se(var.bayes, se_b);
+    se(var.sampling, se_s);
+    return finite;
   }
 };
 
@@ -602,7 +606,12 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
   };
   double factorial_k = 1;
   for (int j = 2; j <= k; ++j) factorial_k *= j;
-  const Unscale unscale{scales.g_exponent, scales.w_exponent, k, factorial_k};
+  const bool all = data_states.size() == static_cast<std::size_t>(n) * M;
+  const std::size_t stride = all ? M : 1;
+  Unscale unscale{scales.g_exponent, scales.w_exponent, k, all, factorial_k, {}};
+  auto given = [](std::span<double> s, std::size_t i) { return s.empty() ? nullptr : &s[i]; };
+  unscale.factorials[0] = 1;
+  for (int j = 1; j < M; ++j) unscale.factorials[j] = unscale.factorials[j - 1] * j;
   const int ne = static_cast<int>(at.size());
   auto stored = [&](int i) { return work.data() + static_cast<std::size_t>(i) * kStored; };
 
@@ -634,8 +643,8 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
     }
     const std::size_t o = static_cast<std::size_t>(e);
     double u[M];
-    ok = ok && unscale.put(u, combine(a, b, k, u), at_states.data() + o * M, at_se_bayes[o],
-                           at_se_sampling[o]);
+    ok = ok && unscale.put(u, combine(a, b, k, u), at_states.data() + o * stride,
+                           given(at_se_bayes, o), given(at_se_sampling, o));
   };
 
   int e = ne - 1;  // evaluation points are taken from the right
@@ -649,13 +658,14 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
     restore(stored(i), fw);
     const std::size_t o = static_cast<std::size_t>(i);
     double u[M];
-    ok = ok && unscale.put(u, combine(fw, bw, k, u), data_states.data() + o * M, data_se_bayes[o],
-                           data_se_sampling[o]);
+    ok = ok && unscale.put(u, combine(fw, bw, k, u), data_states.data() + o * stride,
+                           &data_se_bayes[o], &data_se_sampling[o]);
     for (; e >= 0 && at[e] == x[i]; --e) {
       const std::size_t a = static_cast<std::size_t>(e);
-      for (int j = 0; j < M; ++j) at_states[a * M + j] = data_states[o * M + j];
-      at_se_bayes[a] = data_se_bayes[o];
-      at_se_sampling[a] = data_se_sampling[o];
+      for (std::size_t j = 0; j < stride; ++j)
+        at_states[a * stride + j] = data_states[o * stride + j];
+      if (!at_se_bayes.empty()) at_se_bayes[a] = data_se_bayes[o];
+      if (!at_se_sampling.empty()) at_se_sampling[a] = data_se_sampling[o];
     }
     measure(bw, root_weight(i), y[i]);
     if (i > 0) {
@@ -669,7 +679,8 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
           double u[M];
           const Variances var = interval_point(iv, constants, scaled_gap(x[i - 1], at[e]),
                                                scaled_gap(at[e], x[i]), k, u);
-          ok = unscale.put(u, var, at_states.data() + a * M, at_se_bayes[a], at_se_sampling[a]);
+          ok = unscale.put(u, var, at_states.data() + a * stride, given(at_se_bayes, a),
+                           given(at_se_sampling, a));
         }
       }
       advance(bw, mats, kappa, scaled_gap(x[i - 1], x[i]));
@@ -687,22 +698,31 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
 // each of the n data points (x strictly increasing, w their variance factors, y their responses)
 // and each of the ne evaluation points `at` (ascending, any finite values; one equal to a data x
 // takes that point's results), the derivatives 0..m-1 of the spline (data_states, at_states: m
-// values a point, point after point), and for derivative k (0 <= k < m) the standard errors per
-// unit noise (the square roots of the variances for an observation variance of 1 at variance
-// factor 1): the posterior one under the integrated Wiener prior (se_bayes) and the one due to
-// the observations' noise, sqrt(sum_j a_j^2 w_j) for the estimate sum_j a_j y_j (se_sampling).
-// work holds spline_states_work_size(n, m) values. Time O((n + ne) m^3); nothing is allocated.
+// values a point, point after point; or, when data_states holds n values and at_states ne,
+// derivative k alone), and for derivative k (0 <= k < m) the standard errors per unit noise (the
+// square roots of the variances for an observation variance of 1 at variance factor 1): the
+// posterior one under the integrated Wiener prior (se_bayes) and the one due to the
+// observations' noise, sqrt(sum_j a_j^2 w_j) for the estimate sum_j a_j y_j (se_sampling). The
+// data points' hold n values; an evaluation points' kind is formed only when its span is not
+// empty (ne values). work holds spline_states_work_size(n, m) values; nothing is allocated.
+// Time O(n m^3) for the data points and the intervals holding evaluation points, O(m^2) per
+// evaluation point inside the data's range, O(m^3) per one beyond it.
 // ier (outputs undefined unless 0):
 //   1 spar not positive or out of reach of the data's scale;
 //   2 a result that is not finite, or a singular combination (data beyond double's range);
-//   4 m, n or k outside the domain above.
+//   4 m, n or k outside the domain above, or outputs of other sizes.
 inline void spline_states(int n, int m, std::span<const double> x, std::span<const double> w,
                           std::span<const double> y, double spar, int k, std::span<const double> at,
                           std::span<double> data_states, std::span<double> data_se_bayes,
                           std::span<double> data_se_sampling, std::span<double> at_states,
                           std::span<double> at_se_bayes, std::span<double> at_se_sampling,
                           std::span<double> work, int& ier) {
-  if (m < 2 || m > 10 || n < m || k < 0 || k >= m) {
+  const std::size_t nn = static_cast<std::size_t>(n), ne = at.size();
+  const std::size_t per = data_states.size() == nn ? 1 : static_cast<std::size_t>(m);
+  if (m < 2 || m > 10 || n < m || k < 0 || k >= m || data_states.size() != nn * per ||
+      at_states.size() != ne * per || data_se_bayes.size() != nn || data_se_sampling.size() != nn ||
+      (!at_se_bayes.empty() && at_se_bayes.size() != ne) ||
+      (!at_se_sampling.empty() && at_se_sampling.size() != ne)) {
     ier = 4;
     return;
   }
