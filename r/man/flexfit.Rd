@@ -44,8 +44,8 @@ For \code{norder = 2} and unit weights, SPAR relates to the \code{lambda} of
 \code{x} to the unit interval and rescales the weights to mean 1.
 
 A search that ends at either end of its range (interpolation, or the polynomial of degree
-\code{norder - 1}) gives a warning of class \code{flexfit_search_warning}, as the criterion may have no
-minimum inside the range.
+\code{norder - 1}) gives a warning of class \code{flexfit_search_warning}, as the
+criterion may have no minimum inside the range.
 }
 \value{
 An object of class \code{"flexfit"}, a list with the merged points in ascending \code{x}:
