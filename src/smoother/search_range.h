@@ -28,9 +28,9 @@ inline constexpr double kEndDfTolerance = 1e-6;
 // t at NORDER 2 and 0.03 at 9 and 10 (a tenth to a half of the pairs closer than 0.5); the scan
 // whose minima's brackets miss the lowest minimum did so in 257 of the 15840 searches at step
 // 1/2, 86 at 1/4, 12 at 1/8 (the lowest criterion then up to 1.2e-3 lower than what the scan
-// found), 4 at 1/16 and none at 1/32. At NORDER 2 no step missed, down from 1/2. So the step is
-// 1/4 at NORDER 2 (one halving of margin) and 1/32 above.
-inline constexpr double kScanStepNorder2 = 0.25;
+// found), 4 at 1/16 and none at 1/32; at NORDER 2 none at any of these steps. So the step is
+// 1/32 from NORDER 3 on and 1/2 at NORDER 2 (where the search must stay as cheap as the peers').
+inline constexpr double kScanStepNorder2 = 0.5;
 inline constexpr double kScanStepFine = 1.0 / 32;
 constexpr double scan_step(int norder) {
   return norder == 2 ? kScanStepNorder2 : kScanStepFine;
