@@ -170,7 +170,7 @@ FLEXFIT_API Fit smooth(std::span<const double> x, std::span<const double> y,
 // spline at 1000 bits, SPAR from interpolation to the polynomial, gaps down to 1e-8): every
 // derivative within 1e-12 of its largest magnitude over the points at NORDER 2 to 6; at NORDER 10
 // within 1e-10 up to t = 6 (the search variable), and near the polynomial (t 12 to 20) the
-// highest derivatives, whose size there is 1e-7 of the curve's, within 4e-9 of it; standard
+// highest derivatives (there 1e-7 of the curve's size) within 4e-9 of their largest; standard
 // errors within 2e-9 relative.
 // Error of kind argument for a bad option or point (naming it and the first offending index)
 // or a fit without the values evaluate needs; of kind fit for a result that is not finite (data
