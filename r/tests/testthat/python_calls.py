@@ -2,7 +2,9 @@
 
 Arguments: the data (little-endian doubles: n, x[n], y[n], then the evaluation points), the
 calls (one a line: method derivative t estimate value, NA for no t) and the output file: for
-each call the fit's fields and an evaluation's, each as its length then its values, doubles.
+each call the fit's fields, the search's end (its index in ENDS) and other minima (df,
+criterion, spar, row by row), and an evaluation's fields, each as its length then its values,
+doubles.
 """
 
 import sys
@@ -10,6 +12,8 @@ import sys
 import numpy as np
 
 import flexfit
+
+ENDS = ["none", "minimum", "interpolation", "polynomial"]
 
 
 def main(data_path, calls_path, out_path):
@@ -35,6 +39,8 @@ def main(data_path, calls_path, out_path):
                 put(getattr(f, field))
             for field in ("df", "spar", "gcv", "cv", "residual_df"):
                 put(getattr(f, field))
+            put(ENDS.index(f.search.end))
+            put([value for minimum in f.search.other_minima for value in minimum])
             e = f.evaluate(at, t=2.0, band="bayesian", variance="residual")
             for field in ("estimate", "se", "lower", "upper"):
                 put(getattr(e, field))

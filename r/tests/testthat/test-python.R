@@ -1,6 +1,6 @@
 # The package's numbers are the Python module's, bit for bit, for the same calls: every method,
-# derivatives 0, 1, 2 and 8, with and without limits, both estimates, and an evaluation of each
-# fit between and beyond the points. Both call the same library, built by R's and by CMake's
+# derivatives 0, 1, 2 and 8, with and without limits, both estimates, the search's report, and
+# an evaluation of each fit between and beyond the points. Both call the same library, built by R's and by CMake's
 # rules; a difference in how the arithmetic is compiled shows here. The Python module is found
 # on FLEXFIT_PYTHONPATH (its build folder), else where the python finds it.
 
@@ -60,12 +60,16 @@ test_that("every call of the table gives the Python module's bits", {
                       estimate = call$estimate)
     if (!is.na(call$t)) arguments$t <- call$t
     if (call$method %in% c("spar", "df")) arguments[[call$method]] <- call$value
-    fit <- do.call(flexfit, arguments)
+    fit <- suppressWarnings(do.call(flexfit, arguments))  # a search may end at an end
     e <- predict(fit, at, t = 2, band = "bayesian", variance = "residual")
     label <- paste(names(call), call, sep = " = ", collapse = ", ")
     for (field in fields) {
       expect_identical(as.double(fit[[field]]), take(), label = paste(label, field))
     }
+    ends <- c("none", "minimum", "interpolation", "polynomial")
+    expect_identical(ends[take() + 1], fit$search$end, label = paste(label, "search end"))
+    expect_identical(as.double(t(as.matrix(fit$search$other_minima))), take(),
+                     label = paste(label, "other minima"))
     for (field in evaluated) {
       expect_identical(e[[field]], take(), label = paste(label, "predict", field))
     }
