@@ -42,6 +42,7 @@ bash scripts/install-r.sh "$scratch/library" >"$scratch/install.log" 2>&1 || {
   cat "$scratch/install.log"
   fail "scripts/install-r.sh failed"
 }
+# shellcheck disable=SC2016  # R code, not shell
 (cd "$scratch" && R_LIBS="$scratch/library" Rscript -e 'library(flexfit); fit <- flexfit(MASS::mcycle$times, MASS::mcycle$accel, derivative = 1, estimate = "spline", t = 2); plot(fit); predict(fit, seq(0, 60, 0.5))' >example.txt 2>&1) ||
   { cat "$scratch/example.txt"; fail "the motorcycle example failed"; }
 [ -s "$scratch/Rplots.pdf" ] || fail "the motorcycle example drew nothing"
