@@ -1,38 +1,36 @@
 # The package's numbers are the Python module's, bit for bit, for the same calls: every method,
 # derivatives 0, 1, 2 and 8, with and without limits, both estimates, the search's report, and
-# an evaluation of each fit between and beyond the points. Both call the same library, built by R's and by CMake's
-# rules; a difference in how the arithmetic is compiled shows here. The Python module is found
-# on FLEXFIT_PYTHONPATH (its build folder), else where the python finds it.
+# an evaluation of each fit between and beyond the points. Both call the same library, built by
+# R's and by CMake's rules; a difference in how the arithmetic is compiled shows here. The
+# Python module is found on FLEXFIT_PYTHONPATH (its build folder), else where the python finds
+# it.
 
 # Debian's python3, which has numpy, unless FLEXFIT_PYTHON names another.
 python <- Sys.getenv("FLEXFIT_PYTHON", if (file.exists("/usr/bin/python3")) "/usr/bin/python3" else
   Sys.which("python3"))
-
-python_ready <- function() {
-  if (!nzchar(python)) return(FALSE)
-  status <- suppressWarnings(system2(python, c("-c", shQuote("import flexfit; flexfit.Fit.evaluate")),
-                                     stdout = FALSE, stderr = FALSE, env = python_env()))
-  identical(status, 0L)
-}
 
 python_env <- function() {
   path <- Sys.getenv("FLEXFIT_PYTHONPATH")
   if (nzchar(path)) paste0("PYTHONPATH=", shQuote(path)) else character()
 }
 
+python_has <- function(code) {
+  if (!nzchar(python)) return(FALSE)
+  status <- suppressWarnings(system2(python, c("-c", shQuote(paste("import flexfit;", code))),
+                                     stdout = FALSE, stderr = FALSE, env = python_env()))
+  identical(status, 0L)
+}
+
 calls <- expand.grid(method = c("gcv", "cv", "df", "spar"), derivative = c(0, 1, 2, 8),
                      t = c(NA, 2), estimate = c("interpolant", "spline"),
                      stringsAsFactors = FALSE)
 calls$value <- ifelse(calls$method == "df", 7.5, ifelse(calls$method == "spar", 0.0123, NA))
+at <- c(-1, 0.05, 3.3, 7.2, 9.99, 12)
 
-fields <- c("fitted", "leverages", "estimate", "se", "lower", "upper", "df", "spar", "gcv", "cv",
-            "residual_df")
-evaluated <- c("estimate", "se", "lower", "upper")
-
-test_that("every call of the table gives the Python module's bits", {
-  skip_if_not(python_ready(), "python3 with the flexfit module is not available")
+# Each call of the table made by the Python module in the mode ("basic" or "full", see
+# python_calls.py), and by this package: a list of the two sides' values, field by field.
+both_sides <- function(calls, mode) {
   d <- tied_set()
-  at <- c(-1, 0.05, 3.3, 7.2, 9.99, 12)
   data_file <- tempfile()
   calls_file <- tempfile()
   out_file <- tempfile()
@@ -42,18 +40,19 @@ test_that("every call of the table gives the Python module's bits", {
                      ifelse(is.na(calls$t), "NA", sprintf("%.17g", calls$t)), calls$estimate,
                      ifelse(is.na(calls$value), "NA", sprintf("%.17g", calls$value))),
              calls_file)
-  status <- system2(python,
-                    c(shQuote(test_path("python_calls.py")), data_file, calls_file, out_file),
-                    env = python_env())
+  status <- system2(python, c(shQuote(test_path("python_calls.py")), mode, data_file, calls_file,
+                              out_file), env = python_env())
   expect_identical(status, 0L)
   values <- readBin(out_file, "double", n = file.size(out_file) / 8, endian = "little")
-  at_value <- 1L
+  next_value <- 1L
   take <- function() {
-    length <- values[at_value]
-    part <- values[at_value + seq_len(length)]
-    at_value <<- at_value + length + 1L
+    length <- values[next_value]
+    part <- values[next_value + seq_len(length)]
+    next_value <<- next_value + length + 1L
     part
   }
+  ends <- c("none", "minimum", "interpolation", "polynomial")
+  pairs <- list()
   for (i in seq_len(nrow(calls))) {
     call <- calls[i, ]
     arguments <- list(d$x, d$y, derivative = call$derivative, method = call$method,
@@ -61,18 +60,41 @@ test_that("every call of the table gives the Python module's bits", {
     if (!is.na(call$t)) arguments$t <- call$t
     if (call$method %in% c("spar", "df")) arguments[[call$method]] <- call$value
     fit <- suppressWarnings(do.call(flexfit, arguments))  # a search may end at an end
-    e <- predict(fit, at, t = 2, band = "bayesian", variance = "residual")
     label <- paste(names(call), call, sep = " = ", collapse = ", ")
-    for (field in fields) {
-      expect_identical(as.double(fit[[field]]), take(), label = paste(label, field))
+    add <- function(name, ours, theirs) {
+      pairs[[paste(label, name)]] <<- list(ours = ours, theirs = theirs)
     }
-    ends <- c("none", "minimum", "interpolation", "polynomial")
-    expect_identical(ends[take() + 1], fit$search$end, label = paste(label, "search end"))
-    expect_identical(as.double(t(as.matrix(fit$search$other_minima))), take(),
-                     label = paste(label, "other minima"))
-    for (field in evaluated) {
-      expect_identical(e[[field]], take(), label = paste(label, "predict", field))
+    for (field in c("fitted", "leverages", "estimate", "lower", "upper", "df", "spar", "gcv",
+                    "cv", "residual_df")) {
+      add(field, as.double(fit[[field]]), take())
+    }
+    add("search end", fit$search$end, ends[take() + 1])
+    add("other minima", as.double(t(as.matrix(fit$search$other_minima))), take())
+    if (mode == "full") {
+      add("se", as.double(fit$se), take())
+      e <- predict(fit, at, t = 2, band = "bayesian", variance = "residual")
+      for (field in c("estimate", "se", "lower", "upper")) {
+        add(paste("predict", field), e[[field]], take())
+      }
     }
   }
-  expect_identical(at_value, length(values) + 1L)
+  expect_identical(next_value, length(values) + 1)  # every value read
+  pairs
+}
+
+expect_same_bits <- function(pairs) {
+  for (name in names(pairs)) {
+    expect_identical(pairs[[name]]$ours, pairs[[name]]$theirs, label = name)
+  }
+}
+
+test_that("the interpolant's calls give the Python module's bits", {
+  skip_if_not(python_has("flexfit.Fit.search"), "python3 with the flexfit module is not available")
+  expect_same_bits(both_sides(calls[calls$estimate == "interpolant", ], "basic"))
+})
+
+test_that("every call, either estimate, and predict give the Python module's bits", {
+  skip_if_not(python_has("flexfit.Fit.evaluate"),
+              "python3 with a flexfit module that evaluates is not available")
+  expect_same_bits(both_sides(calls, "full"))
 })
