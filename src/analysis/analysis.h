@@ -81,8 +81,8 @@ class Analysis {
   int norder_;
   bool fitted_ok_ = false;  // the last fit succeeded
   double spar_ = 0;         // its SPAR (NaN after a refused fit)
-  double spline_spar_ = 0;
   smoother::SearchReport search_{};
+  double spline_spar_ = 0;
   std::vector<double> fitted_;
   std::vector<double> leverages_;
   std::vector<double> estimate_;

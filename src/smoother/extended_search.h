@@ -48,6 +48,9 @@ struct SearchOutcome {
 // below the other by more than this, relative.
 inline constexpr double kLowerBy = 1e-9;
 
+// The start of a search given no SPAR.
+inline constexpr double kDefaultStart = 0.75;
+
 // Whether criterion a is lower than b by more than kLowerBy relative. NaN is never lower, and
 // every number is lower than NaN.
 inline bool lower_criterion(double a, double b) {
@@ -63,7 +66,8 @@ inline bool lower_criterion(double a, double b) {
 //      its polynomial end t_L, each fitted once. A fit that fails there leaves a point without a
 //      criterion, as a NaN one.
 //   2. The first stage: the minimiser on [1e-10, 3] from t0, exactly the search of the first
-//      range, except that a start outside [t_0, t_L] is moved to the nearer end. Its last trial is
+//      range, except that a start outside [t_0, t_L] is moved to the nearer end (a NaN one to the
+//      default start). Its last trial is
 //      its result (t1, criterion f1). A failed fit ends the search here.
 //   3. The scan's local minima: t_k with a criterion below that of t_(k-1) and not above that of
 //      t_(k+1), a missing or NaN neighbour counting as higher; an end is one when it is below its
@@ -122,7 +126,7 @@ SearchOutcome extended_search(int n, int norder, double t0, double tol, Fit&& fi
   const int last = count - 1;
 
   // Step 2.
-  const double start = std::clamp(t0, line[0].t, line[last].t);
+  const double start = std::isnan(t0) ? kDefaultStart : std::clamp(t0, line[0].t, line[last].t);
   const MinimiserEnd first = brent_minimise(kSearchLow, kSearchHigh, start, tol, trial);
   if (first.failed) {
     out.failed = true;
@@ -157,13 +161,13 @@ SearchOutcome extended_search(int n, int norder, double t0, double tol, Fit&& fi
         k == last || std::isnan(f_at(k + 1)) || (k == 0 ? f < f_at(k + 1) : f <= f_at(k + 1));
     if (!left || !right) continue;
     // The highest point reached climbing from k on each side (NaN: higher than any number).
-    const auto peak = [&](int step) {
+    const auto peak = [&](int side) {
       int i = k;
-      while (i + step >= 0 && i + step <= last && !std::isnan(f_at(i + step)) &&
-             f_at(i + step) >= f_at(i)) {
-        i += step;
+      while (i + side >= 0 && i + side <= last && !std::isnan(f_at(i + side)) &&
+             f_at(i + side) >= f_at(i)) {
+        i += side;
       }
-      return i + step >= 0 && i + step <= last && std::isnan(f_at(i + step)) ? f_at(i + step)
+      return i + side >= 0 && i + side <= last && std::isnan(f_at(i + side)) ? f_at(i + side)
                                                                              : f_at(i);
     };
     if ((k > 0 && !lower_criterion(f, peak(-1))) || (k < last && !lower_criterion(f, peak(1)))) {

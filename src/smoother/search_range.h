@@ -25,7 +25,8 @@ inline constexpr double kEndDfTolerance = 1e-6;
 // The scan's step h. Measured (tests/reference/search_step_survey.cpp: 800 random sets of about
 // 270 points and 80 of about 900, close pairs and ties, four kinds of curve, NORDER 2 to 10, GCV
 // and CV, each against a scan at 1/64): neighbouring local minima lie as little as 0.09 apart in
-// t at NORDER 2 and 0.03 at 9 and 10 (a tenth to a half of the pairs closer than 0.5); the scan
+// t at NORDER 2 and 0.03 at 9 and 10 (of the searches with several minima, a tenth at NORDER 2
+// and a half at 10 have two closer than 0.5); the scan
 // whose minima's brackets miss the lowest minimum did so in 257 of the 15840 searches at step
 // 1/2, 86 at 1/4, 12 at 1/8 (the lowest criterion then up to 1.2e-3 lower than what the scan
 // found), 4 at 1/16 and none at 1/32; at NORDER 2 none at any of these steps. So the step is

@@ -74,7 +74,7 @@ void search(const Call& c, int method, double& spar, int& ier, SearchReport* rep
   const double scale = spar_scale<double>(c.n, c.m, std::span<const double>(c.work));
   const double target = c.df;
   math::Fault start_fault = math::Fault::none;
-  const double t0 = spar <= 0 ? 0.75 : search_variable_of(spar, scale, start_fault);
+  const double t0 = spar <= 0 ? kDefaultStart : search_variable_of(spar, scale, start_fault);
   if (start_fault != math::Fault::none) {
     // As the first range's search: the start's failure shows at its first trial.
     math::Fault ignored = math::Fault::none;

@@ -130,7 +130,7 @@ std::vector<R> column_variances_at(std::span<const double> x, std::span<const do
                                  std::span<const double>, int, int, double, double);               \
   template FitOf<R> search_at<R>(std::span<const double>, std::span<const double>,                 \
                                  std::span<const double>, int, int, double, double,                \
-                                 smoother::SearchOutcome*);                                            \
+                                 smoother::SearchOutcome*);                                        \
   template std::vector<R> derivative_at<R>(std::span<const double>, std::span<const R>, int, int,  \
                                            int&);                                                  \
   template std::vector<R> column_variances_at<R>(std::span<const double>, std::span<const double>, \

@@ -16,7 +16,10 @@
 // Mode "search": the program's searches from the default start, methods 2 (targets NORDER + 0.5
 // and n - 0.5), 3 and 4, printing
 //   seed n norder method target | ier t df criterion
-// Run: search_step_survey MODE FIRST_SEED COUNT OBSERVATIONS "NORDERS".
+// Run: search_step_survey MODE FIRST_SEED COUNT OBSERVATIONS "NORDERS". The "search" lines of
+// two builds, compared by search_survey_table.py, say how often a change of the search changed
+// its result (the README's figures: seeds 1 to 800 at 300 observations and 1 to 80 at 1000, NORDER
+// 2 to 10).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
