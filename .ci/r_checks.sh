@@ -34,7 +34,14 @@ grep -E -A8 ' \.\.\. NOTE' "$log" || echo "R CMD check: no notes"
 summary_line="$(grep -E '^\[ FAIL [0-9]+ \| WARN [0-9]+ \| SKIP [0-9]+ \| PASS [0-9]+ \]' \
   "$scratch/flexfit.Rcheck/tests/testthat.Rout" | tail -n 1)"
 echo "R tests: $summary_line"
-[[ "$summary_line" =~ ^\[\ FAIL\ 0\ \|\ WARN\ 0\ \|\ SKIP\ 0\ \| ]] ||
+# Every test runs; the one skip allowed is that of the spline calls against a Python module that
+# cannot make them (no evaluate), and only while the module has none.
+skips=0
+if ! PYTHONPATH="$python_path" /usr/bin/python3 -c 'import flexfit; flexfit.Fit.evaluate' 2>/dev/null; then
+  echo "r_checks: the Python module has no evaluate: its comparison of the spline's calls is skipped"
+  skips=1
+fi
+[[ "$summary_line" =~ ^\[\ FAIL\ 0\ \|\ WARN\ 0\ \|\ SKIP\ $skips\ \| ]] ||
   fail "the R tests did not all run and pass"
 
 # The one install command, into a library of its own, then the example in a new R process.
