@@ -57,6 +57,9 @@ def data(n):
 
 
 def main():
+    if not hasattr(flexfit.Fit, "evaluate"):  # a module without the spline's estimate
+        print("(the Python module has no spline estimate: the slope call is left out)")
+        del CALLS["slope"]
     print(f"{'call':>6} {'n':>8} {'R (s)':>10} {'Python (s)':>11} {'median pair':>12} "
           f"{'shortest':>9}")
     for n, pairs in PAIRS.items():
