@@ -45,6 +45,8 @@ namespace flexfit {
 // that it minimises the generalized or the ordinary cross-validation criterion.
 enum class Method { spar, df, gcv, cv };
 
+enum class Estimate { interpolant, spline };
+
 struct Options {
   // Order of the derivative estimated, 0 (the curve itself) to norder - 1.
   int derivative = 0;
