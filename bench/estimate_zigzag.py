@@ -7,7 +7,8 @@ For derivatives 1 to 3 it counts the interior local extrema of each estimate alo
 (a turn of the sequence of values from rising to falling or back; a spurious wiggle from point
 to point shows as many), and gives their largest difference as a share of the spline
 derivative's range. With --picture FILE.png it also draws both estimates of the first
-derivative of the first data set, with the true derivative, through gnuplot.
+derivative of the first data set, with the true derivative, through gnuplot: the whole range,
+and below it a close view of the stretch where the two differ most.
 
 Usage: PYTHONPATH=BUILD/python python3 bench/estimate_zigzag.py [--picture docs/FILE.png]
 """
@@ -69,22 +70,34 @@ def picture(path, name, x, y, truth):
     interpolant, spline = estimates(x, y, 1)
     fine = np.linspace(x[0], x[-1], 2000)
     own = spline.evaluate(fine, derivative=1)
+    # The close view: the 1.5 units of x around the largest difference.
+    centre = interpolant.x[np.argmax(np.abs(interpolant.estimate - spline.estimate))]
+    lo = min(max(centre - 0.75, x[0]), x[-1] - 1.5)
     with tempfile.TemporaryDirectory() as folder:
         points, curves = f"{folder}/points.dat", f"{folder}/curves.dat"
         np.savetxt(points, np.column_stack([interpolant.x, interpolant.estimate]))
         np.savetxt(curves, np.column_stack([fine, own.estimate, truth(fine)]))
+        lines = f"""plot "{curves}" using 1:3 with lines lw 2 lc rgb "#999999" title "true derivative", \\
+     "{points}" using 1:2 with linespoints pt 7 ps 0.6 lw 1 lc rgb "#d62728" \\
+         title "the interpolant's estimate (the default), at the points", \\
+     "{curves}" using 1:2 with lines lw 2.5 lc rgb "#1f77b4" \\
+         title "the spline's own derivative (estimate=\\"spline\\"), at any x"
+"""
         script = f"""
-set terminal pngcairo size 900,560 font ",11"
+set terminal pngcairo size 900,900 font ",11"
 set output "{path}"
-set title "First derivative of one GCV fit ({name}): the two estimates"
+set multiplot layout 2,1 title "First derivative of one GCV fit ({name}), the two estimates"
 set xlabel "x"
 set ylabel "derivative"
+set key bottom left
+set object 1 rect from {lo},graph 0 to {lo + 1.5},graph 1 fc rgb "#eeeeee" fs solid behind
+{lines}
+unset object 1
+set title "close view of x = {lo:.2f} to {lo + 1.5:.2f}"
+set xrange [{lo}:{lo + 1.5}]
 set key top right
-plot "{curves}" using 1:3 with lines lw 2 lc rgb "#999999" title "true derivative", \\
-     "{points}" using 1:2 with linespoints pt 7 ps 0.5 lw 1 lc rgb "#d62728" \\
-         title "interpolant's estimate (default), at the points", \\
-     "{curves}" using 1:2 with lines lw 2.5 lc rgb "#1f77b4" \\
-         title "the spline's own derivative (estimate=\\"spline\\"), anywhere"
+{lines}
+unset multiplot
 """
         subprocess.run(["gnuplot"], input=script, text=True, check=True)
 

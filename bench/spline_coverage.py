@@ -7,11 +7,17 @@ For each n, derivative k, band kind (sampling, bayesian) and sigma (known: the b
 factor times the true sigma^2; cv and residual: the library's estimates), the band is
 estimate -/+ 1.96 se. At each point the coverage is the share of draws whose band holds the
 target; shown are the lowest and highest of the points' coverages and their mean, for two
-targets: the true derivative f^(k)(x), and the mean of the estimate (the mean over the draws,
-which GCV's own variation from draw to draw is part of).
+targets: the true derivative f^(k)(x), and the mean of the estimate at the SPAR the draw's GCV
+chose (the estimate is linear in y at a given SPAR, so that mean is the same spline fitted to
+the noise-free f(x) at that SPAR): the band's own claim, which leaves the smoothing's bias out.
+
+With --fixed-spar every draw is fitted at one SPAR instead (where GCV put it for a first,
+separate draw): the estimate is then linear in y, and the sampling band with the known sigma
+should cover the estimate's mean at the nominal rate at every point, up to the simulation's
+own error (0.7 % at 1000 draws).
 
 Usage: PYTHONPATH=BUILD/python python3 bench/spline_coverage.py [--draws 1000] [--sizes 200,1000]
-       [--jobs 3] [--markdown]
+       [--jobs 3] [--markdown] [--fixed-spar]
 The design (x uniform on [0, 1], drawn once per n) and the noise come from fixed seeds, so a run
 is repeatable. 1000 draws at n = 200 and 1000 take some minutes on 3 cores.
 """
@@ -50,14 +56,31 @@ def design(n):
     return np.sort(np.random.default_rng(1000 + n).uniform(0, 1, n))
 
 
+def noisy(x, n, draw):
+    return curve(x, 0) + np.random.default_rng([n, draw]).normal(0, SIGMA, n)
+
+
+def fixed_spars(n):
+    """SPAR of each derivative where GCV puts it for a draw of its own."""
+    x = design(n)
+    return {k: flexfit.smooth(x, noisy(x, n, 10**6), derivative=k).spar for k in DERIVATIVES}
+
+
 def one_draw(args):
     """Estimates and band half-widths of every (k, band, sigma) for one draw."""
-    n, draw = args
+    n, draw, spars = args
     x = design(n)
-    y = curve(x, 0) + np.random.default_rng([n, draw]).normal(0, SIGMA, n)
+    y = noisy(x, n, draw)
     out = {}
     for k in DERIVATIVES:
-        fit = flexfit.smooth(x, y, derivative=k, estimate="spline")
+        if spars is None:
+            fit = flexfit.smooth(x, y, derivative=k, estimate="spline")
+        else:
+            fit = flexfit.smooth(x, y, derivative=k, method="spar", spar=spars[k],
+                                 estimate="spline")
+        mean = flexfit.smooth(x, curve(x, 0), derivative=k, method="spar", spar=fit.spar,
+                              estimate="spline")
+        out[(k, "mean")] = mean.estimate
         for band in BANDS:
             for variance in ("cv", "residual"):
                 e = fit.evaluate(x, derivative=k, t=Z, band=band, variance=variance)
@@ -68,14 +91,15 @@ def one_draw(args):
     return out
 
 
-def simulate(n, draws, jobs):
+def simulate(n, draws, jobs, fixed):
+    spars = fixed_spars(n) if fixed else None
     with multiprocessing.Pool(jobs) as pool:
-        results = pool.map(one_draw, [(n, d) for d in range(draws)], chunksize=10)
+        results = pool.map(one_draw, [(n, d, spars) for d in range(draws)], chunksize=10)
     x = design(n)
     rows = []
     for k in DERIVATIVES:
         estimates = np.stack([r[(k, "estimate")] for r in results])
-        targets = {"true": curve(x, k), "mean": estimates.mean(axis=0)}
+        targets = {"true": curve(x, k), "mean": np.stack([r[(k, "mean")] for r in results])}
         for band in BANDS:
             for sigma in SIGMAS:
                 half = np.stack([r[(k, band, sigma)] for r in results])
@@ -98,9 +122,12 @@ def main():
     parser.add_argument("--sizes", default="200,1000")
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--markdown", action="store_true", help="a table for the README")
+    parser.add_argument("--fixed-spar", action="store_true",
+                        help="every draw at one SPAR instead of its own GCV choice")
     a = parser.parse_args()
     sizes = [int(v) for v in a.sizes.split(",")]
-    print(f"f(x) = sin(2 pi x) + x^2 on [0, 1], sd {SIGMA}, {a.draws} draws, GCV, NORDER k + 2, "
+    chosen = "one fixed SPAR" if a.fixed_spar else "GCV"
+    print(f"f(x) = sin(2 pi x) + x^2 on [0, 1], sd {SIGMA}, {a.draws} draws, {chosen}, NORDER k + 2, "
           f"bands -/+ {Z} se; coverage in %: lowest..highest point (mean over the points)")
     if a.markdown:
         print("\n| n | k | band | sigma^2 | of the true derivative | of the estimate's mean |")
@@ -109,7 +136,7 @@ def main():
         print(f"{'n':>5} {'k':>2} {'band':>9} {'sigma':>9} {'true derivative':>24}"
               f" {'mean of the estimate':>24}")
     for n in sizes:
-        for n_, k, band, sigma, cells in simulate(n, a.draws, a.jobs):
+        for n_, k, band, sigma, cells in simulate(n, a.draws, a.jobs, a.fixed_spar):
             text = [f"{percent(lo)}..{percent(hi)} ({percent(mean)})" for lo, hi, mean in cells]
             if a.markdown:
                 print(f"| {n_} | {k} | {band} | {sigma} | {text[0]} | {text[1]} |")

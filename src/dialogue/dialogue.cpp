@@ -71,12 +71,13 @@ analysis::Criteria criteria_of(const ProgramState& s) {
   return {s.spar, s.df, s.gcv, s.cv};
 }
 
-// The spline's estimate of the analysis, with limits for t; its failure, if any, on the screen.
-analysis::SplineAtPoints spline_estimate(const ProgramState& s, const analysis::Analysis& a,
-                                         std::optional<double> t) {
-  analysis::SplineAtPoints spline = analysis::spline_at_points(a, criteria_of(s), s.order, t);
-  if (spline.failure) say(*spline.failure);
-  return spline;
+// The spline's estimate of the analysis, with limits for t, in place of `spline`; its failure,
+// if any, on the screen, unless `spline` had said it already.
+void spline_estimate(const ProgramState& s, const analysis::Analysis& a, std::optional<double> t,
+                     analysis::SplineAtPoints& spline) {
+  analysis::SplineAtPoints made = analysis::spline_at_points(a, criteria_of(s), s.order, t);
+  if (made.failure && made.failure != spline.failure) say(*made.failure);
+  spline = std::move(made);
 }
 
 // SMOOTH through the analysis, the three result lines and the pause, the estimate (the
@@ -100,7 +101,7 @@ void fit_and_derive(ProgramState& s, analysis::Analysis& a, analysis::SplineAtPo
 
   if (s.estimate == Estimate::spline) {
     if (const auto message = analysis::smoother_message(s.ier)) say(*message);
-    spline = spline_estimate(s, a, std::nullopt);
+    spline_estimate(s, a, std::nullopt, spline);
     return;
   }
   a.derive(s.order);
@@ -140,7 +141,7 @@ void run_analysis(ProgramState& s) {
       if (interpolant) {
         estimate_intervals(s, a);
       } else {
-        spline = spline_estimate(s, a, ask_t_value(a.points().counts, a.points().n(), s.df));
+        spline_estimate(s, a, ask_t_value(a.points().counts, a.points().n(), s.df), spline);
       }
     }
     const ResultsColumns results{a.points().x, a.points().y, a.fitted(),
