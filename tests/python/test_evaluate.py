@@ -79,6 +79,13 @@ def test_both_estimates_come_from_one_fit():
     assert np.max(np.abs(interpolant.estimate - spline.estimate)) < 0.5 * scale
 
 
+def test_the_spline_s_limits_are_at_any_derivative_below_norder():
+    with pytest.raises(ValueError, match="norder = derivative [+] 2 only"):
+        flexfit.smooth(X, Y, derivative=1, norder=4, t=2.0)
+    fit = flexfit.smooth(X, Y, derivative=1, norder=4, t=2.0, estimate="spline")
+    assert fit.norder == 4 and fit.derivative == 1 and np.all(fit.lower < fit.upper)
+
+
 def test_the_fit_s_own_arrays_are_evaluate_at_its_points():
     fit = flexfit.smooth(X, Y, derivative=2, estimate="spline", t=2.5)
     e = fit.evaluate(fit.x, t=2.5)
