@@ -1,0 +1,130 @@
+// spline_states_test.cpp - the fitted spline's derivatives and standard errors from the two
+// filters, against the penalized Hermite regression at 1000 bits, over the search's range of
+// SPAR, on data with close pairs and triples, unequal weights and clusters.
+#include "smoother/spline_states.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "hermite_reference.h"
+#include "smooth_fixture.h"
+
+namespace flexfit::smoother {
+namespace {
+
+using testing::Data;
+
+// A wavy curve at uneven abscissae with unequal weights (as merged ties give), with, when
+// `close`, a pair and a triple 1e-8 apart and a cluster of five points 1e-4 apart.
+Data spline_data(int n, bool close) {
+  Data d = testing::noisy_data(n, 3);
+  if (close) {
+    d.x[10] = d.x[9] + 1e-8;
+    d.x[21] = d.x[20] + 1e-8;
+    d.x[22] = d.x[21] + 1e-8;
+    for (int i = 1; i < 5; ++i) d.x[30 + i] = d.x[30] + i * 1e-4;
+    // y steep across the close points, so that their derivatives are large
+    d.y[10] += 0.2;
+    d.y[22] -= 0.2;
+  }
+  return d;
+}
+
+// Evaluation points: inside gaps (the close ones included), next to data points, and beyond
+// both ends near and far.
+std::vector<double> points_between(const Data& d, bool close) {
+  const double range = d.x.back() - d.x.front();
+  std::vector<double> at = {d.x.front() - 0.3 * range,
+                            d.x.front() - 1e-3,
+                            0.5 * (d.x[0] + d.x[1]),
+                            d.x[5] + 1e-6,
+                            0.3 * d.x[14] + 0.7 * d.x[15],
+                            d.x.back() + 0.05 * range,
+                            d.x.back() + range};
+  if (close) {
+    at.push_back(d.x[9] + 0.5e-8);
+    at.push_back(d.x[21] + 0.25e-8);
+    at.push_back(d.x[32] + 0.5e-4);
+  }
+  std::sort(at.begin(), at.end());
+  return at;
+}
+
+struct Case {
+  int m;
+  bool close;
+};
+
+class SplineStates : public ::testing::TestWithParam<Case> {};
+
+// The search's range of t: near interpolation at its start, the polynomial at its far end.
+constexpr double kSearchTs[] = {0.0, 0.75, 1.5, 3.0, 6.0, 12.0, 20.0};
+
+TEST_P(SplineStates, MatchTheHermiteRegression) {
+  const Case c = GetParam();
+  const Data d = spline_data(40, c.close);
+  const std::vector<double> at = points_between(d, c.close);
+  const int n = d.n(), m = c.m, ne = static_cast<int>(at.size());
+  const double scale = testing::scale_of(d, m);
+  std::vector<double> work(spline_states_work_size(n, m));
+  std::vector<double> ds(n * m), db(n), dsam(n), as(ne * m), ab(ne), asam(ne);
+  for (const double t : kSearchTs) {
+    const double spar = testing::spar_of_t(t, scale);
+    for (const int k : {0, m / 2, m - 1}) {
+      SCOPED_TRACE("m " + std::to_string(m) + " t " + std::to_string(t) + " k " +
+                   std::to_string(k));
+      int ier = 0;
+      spline_states(n, m, d.x, d.w, d.y, spar, k, at, ds, db, dsam, as, ab, asam, work, ier);
+      ASSERT_EQ(ier, 0);
+      const reference::HermiteValues r =
+          reference::hermite_reference(d.x, d.w, d.y, spar, m, k, at);
+      // Each derivative within 1e-9 of its largest magnitude over the points.
+      if (k == 0) {
+        for (int j = 0; j < m; ++j) {
+          double largest = 0;
+          for (int i = 0; i < n; ++i)
+            largest = std::max(largest, std::fabs(r.data_states[i * m + j]));
+          for (int i = 0; i < ne; ++i)
+            largest = std::max(largest, std::fabs(r.at_states[i * m + j]));
+          for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(ds[i * m + j], r.data_states[i * m + j], 1e-9 * largest)
+                << "derivative " << j << " at data point " << i;
+          }
+          for (int i = 0; i < ne; ++i) {
+            EXPECT_NEAR(as[i * m + j], r.at_states[i * m + j], 1e-9 * largest)
+                << "derivative " << j << " at " << at[i];
+          }
+        }
+      }
+      // Standard errors of both kinds within 1e-6 relative.
+      auto expect_se = [&](double se, double variance, const char* kind, double where) {
+        EXPECT_NEAR(se, std::sqrt(variance), 1e-6 * std::sqrt(variance)) << kind << " at " << where;
+      };
+      for (int i = 0; i < n; ++i) {
+        expect_se(dsam[i], r.data_sampling[i], "sampling", d.x[i]);
+        expect_se(db[i], r.data_bayes[i], "posterior", d.x[i]);
+      }
+      for (int i = 0; i < ne; ++i) {
+        expect_se(asam[i], r.at_sampling[i], "sampling", at[i]);
+        expect_se(ab[i], r.at_bayes[i], "posterior", at[i]);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SplineStates,
+                         ::testing::Values(Case{2, false}, Case{2, true}, Case{3, false},
+                                           Case{3, true}, Case{4, false}, Case{4, true},
+                                           Case{6, false}, Case{6, true}, Case{10, false},
+                                           Case{10, true}),
+                         [](const auto& info) {
+                           return "Norder" + std::to_string(info.param.m) +
+                                  (info.param.close ? "Close" : "Spread");
+                         });
+
+}  // namespace
+}  // namespace flexfit::smoother
