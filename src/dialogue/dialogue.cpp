@@ -85,7 +85,7 @@ void spline_estimate(const ProgramState& s, const analysis::Analysis& a, std::op
 // refused fit, or a failed estimate, leaves values that describe no fit (not a number); a domain
 // failure of the search ends the run with its report.
 void fit_and_derive(ProgramState& s, analysis::Analysis& a, analysis::SplineAtPoints& spline) {
-  analysis::Criteria c{s.spar, s.df, s.gcv, s.cv};
+  analysis::Criteria c = criteria_of(s);
   s.ier = a.fit(s.method, c);
   s.spar = c.spar;
   s.df = c.df;
@@ -99,13 +99,12 @@ void fit_and_derive(ProgramState& s, analysis::Analysis& a, analysis::SplineAtPo
   textio::WRITEFORM(kScreen, textio::kDfCvLayout, {"Smoother CV = ", s.cv});
   textio::PAUSE("Press <RETURN> to continue");
 
-  if (s.estimate == Estimate::spline) {
-    if (const auto message = analysis::smoother_message(s.ier)) say(*message);
-    spline_estimate(s, a, std::nullopt, spline);
-    return;
-  }
-  a.derive(s.order);
   if (const auto message = analysis::smoother_message(s.ier)) say(*message);
+  if (s.estimate == Estimate::spline) {
+    spline_estimate(s, a, std::nullopt, spline);
+  } else {
+    a.derive(s.order);
+  }
 }
 
 }  // namespace
