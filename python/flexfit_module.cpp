@@ -93,7 +93,8 @@ by the header: X, Y, PRED, LOWER, UPPER for the curve, X, DERIV, LOWER, UPPER fo
 Raises OSError when the file cannot be read and ValueError when it is no results file.)";
 
 // One result of smooth; the arrays are numpy arrays of their own (se, lower and upper None
-// without t), so that what evaluate reads from `fit` stays as the fit left it.
+// without t), so that what evaluate reads from `fit` stays as the fit left it, whatever the
+// caller does with them.
 struct PyFit {
   py::object x, y, counts, fitted, leverages, estimate, se, lower, upper;
   double df, spar, gcv, cv, residual_df;
@@ -229,15 +230,17 @@ PyFit smooth(const py::object& x_in, const py::object& y_in, const py::object& d
     throw std::runtime_error(e.what());  // RuntimeError
   }
   const bool limits = o.t.has_value();
-  const auto limit = [&](const std::vector<double>& v) {
-    return limits ? numpy_copy(v) : py::none();
+  const auto limit = [&](std::vector<double>& v) {
+    return limits ? numpy_of(std::move(v)) : py::none();
   };
+  // What evaluate reads of the fit (x, y, fitted and the rest the header names) stays in it, and
+  // Python has copies of those; the other arrays move to Python.
   return PyFit{numpy_copy(f->x),
                numpy_copy(f->y),
-               numpy_copy(f->counts),
+               numpy_of(std::move(f->counts)),
                numpy_copy(f->fitted),
-               numpy_copy(f->leverages),
-               numpy_copy(f->estimate),
+               numpy_of(std::move(f->leverages)),
+               numpy_of(std::move(f->estimate)),
                limit(f->se),
                limit(f->lower),
                limit(f->upper),

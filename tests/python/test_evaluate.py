@@ -95,6 +95,16 @@ def test_the_fit_s_own_arrays_are_evaluate_at_its_points():
     np.testing.assert_allclose(fit.upper, fit.estimate + 2.5 * fit.se, rtol=1e-14, atol=1e-14)
 
 
+def test_changing_the_fit_s_arrays_leaves_evaluate_as_it_was():
+    fit = flexfit.smooth(X, Y, estimate="spline", t=2.0)
+    want = fit.evaluate([2.5, 12.0], t=2.0)
+    for name in ["x", "y", "counts", "fitted", "leverages", "estimate", "se", "lower", "upper"]:
+        getattr(fit, name)[:] = 0
+    got = fit.evaluate([2.5, 12.0], t=2.0)
+    for name in ["estimate", "se", "lower", "upper"]:
+        np.testing.assert_array_equal(getattr(got, name), getattr(want, name))
+
+
 def test_points_are_kept_in_the_order_given_repeats_and_all():
     at = np.array([11.0, -1.0, 5.5, X[3], 5.5, 0.25])
     order = np.argsort(at, kind="stable")
