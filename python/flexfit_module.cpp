@@ -83,7 +83,8 @@ variance "cv": sigma^2 is the fit's cv (the program's choice); "residual": the r
 Returns an Evaluation with numpy float64 arrays x (at, as given), estimate, se, lower and upper
 (estimate -/+ t se; these three None without t), and int derivative. The time is linear in the
 number of data points and of points asked for. Raises ValueError for arguments out of these
-rules, naming the argument.)";
+rules, naming the argument, and RuntimeError for a fit at SPAR 0 (the data themselves, with no
+spline to evaluate) or values beyond double's range.)";
 
 const char* const kReadResultsDoc = R"(read_results(path)
 
