@@ -87,20 +87,26 @@ Evaluation evaluate(const Fit& fit, std::span<const double> at, const EvaluateOp
   const double s2 = options.t ? noise_variance(fit, options.variance) : 0;
 
   const int n = static_cast<int>(fit.x.size()), m = fit.norder;
-  const std::size_t nn = fit.x.size(), ne = at.size(), mm = static_cast<std::size_t>(m);
+  const std::size_t nn = fit.x.size(), ne = at.size();
   std::vector<std::size_t> order(ne);
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return at[a] < at[b]; });
+  if (!std::is_sorted(at.begin(), at.end())) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return at[a] < at[b]; });
+  }
   std::vector<double> sorted(ne);
   for (std::size_t i = 0; i < ne; ++i) sorted[i] = at[order[i]];
 
-  std::vector<double> data_states(nn * mm), data_b(nn), data_s(nn);
-  std::vector<double> at_states(ne * mm), at_b(ne), at_s(ne);
+  // The derivative asked for alone, and only the kind of standard error asked for.
+  const bool bayesian = options.band == Band::bayesian;
+  std::vector<double> data_values(nn), data_b(nn), data_s(nn), at_values(ne);
+  std::vector<double> at_se(options.t ? ne : 0);
   std::vector<double> work(smoother::spline_states_work_size(n, m));
   int ier = 0;
   smoother::spline_states(n, m, fit.x, fit.variance_factors, fit.y, fit.spline_spar, k, sorted,
-                          data_states, data_b, data_s, at_states, at_b, at_s, work, ier);
+                          data_values, data_b, data_s, at_values,
+                          bayesian ? std::span<double>(at_se) : std::span<double>(),
+                          bayesian ? std::span<double>() : std::span<double>(at_se), work, ier);
   if (ier != 0) {
     fail("the fitted spline cannot be evaluated in double (code " + std::to_string(ier) +
          "): the data's scale is beyond its range");
@@ -110,7 +116,6 @@ Evaluation evaluate(const Fit& fit, std::span<const double> at, const EvaluateOp
   e.derivative = k;
   e.x.assign(at.begin(), at.end());
   e.estimate.resize(ne);
-  const std::vector<double>& unit = options.band == Band::bayesian ? at_b : at_s;
   const double sigma = std::sqrt(s2);
   if (options.t) {
     e.se.resize(ne);
@@ -121,14 +126,14 @@ Evaluation evaluate(const Fit& fit, std::span<const double> at, const EvaluateOp
   std::size_t j = 0;
   for (std::size_t s = 0; s < ne; ++s) {
     const std::size_t i = order[s];
-    double v = at_states[s * mm + static_cast<std::size_t>(k)];
+    double v = at_values[s];
     if (k == 0) {
       while (j < nn && fit.x[j] < sorted[s]) ++j;
       if (j < nn && fit.x[j] == sorted[s]) v = fit.fitted[j];
     }
     e.estimate[i] = v;
     if (options.t) {
-      const double se = unit[s] * sigma, hw = *options.t * se;
+      const double se = at_se[s] * sigma, hw = *options.t * se;
       e.se[i] = se;
       e.lower[i] = v - hw;
       e.upper[i] = v + hw;
