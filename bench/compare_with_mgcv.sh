@@ -32,7 +32,10 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
 fi
-cmake --build "$build" -j 3 --target flexfit_python write_bench_data >/dev/null
+if ! out="$(cmake --build "$build" -j 3 --target flexfit_python write_bench_data 2>&1)"; then
+  echo "$out" >&2
+  exit 1
+fi
 
 work="$(mktemp -d -t flexfit_compare_mgcv.XXXXXX)"  # in $TMPDIR, or /tmp
 trap 'rm -rf "$work"' EXIT
