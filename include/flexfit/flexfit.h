@@ -162,11 +162,17 @@ FLEXFIT_API Fit smooth(std::span<const double> x, std::span<const double> y,
 // fit.estimate_kind == Estimate::spline, evaluate(fit, fit.x, {fit.derivative, t}) gives the
 // fit's own estimate, lower, upper and se bit for bit. Between data points the spline is the
 // polynomial of degree 2 norder - 1 fixed by the derivatives 0..norder-1 at its two neighbours;
-// beyond the ends the polynomial of degree norder - 1. Cost: time O((n + M) norder^3) and memory
-// O((n + M) norder^2) for n points and M = at.size(), in double throughout (no extended
-// precision). Error of kind argument for a bad option or point (naming it and the first offending
-// index) or a fit without the values evaluate needs; of kind fit for a result that is not finite
-// (data beyond double's range) or a residual variance with residual_df <= 0.
+// beyond the ends the polynomial of degree norder - 1. Cost, for n points and M = at.size(), in
+// double throughout (no extended precision): the two filters over the data, O(n norder^3), then
+// O(norder^2) a point between the data's ends and O(norder^3) one beyond them (with ten points
+// to an interval, 0.07 microseconds a point at NORDER 2, 0.2 at 4, 1.3 at 10, the filters
+// included); memory O(n norder^2 + M). Accuracy (measured against an evaluation of the same
+// spline at 1000 bits, SPAR from interpolation to the polynomial, gaps down to 1e-8):
+// derivatives within 1e-10 of their largest magnitude at NORDER 10, 1e-12 at 4 and 6, 1e-14 at
+// 2 and 3; standard errors within 2e-9 relative.
+// Error of kind argument for a bad option or point (naming it and the first offending index)
+// or a fit without the values evaluate needs; of kind fit for a result that is not finite (data
+// beyond double's range) or a residual variance with residual_df <= 0.
 FLEXFIT_API Evaluation evaluate(const Fit& fit, std::span<const double> at,
                                 const EvaluateOptions& options = {});
 

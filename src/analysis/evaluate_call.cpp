@@ -88,23 +88,26 @@ Evaluation evaluate(const Fit& fit, std::span<const double> at, const EvaluateOp
 
   const int n = static_cast<int>(fit.x.size()), m = fit.norder;
   const std::size_t nn = fit.x.size(), ne = at.size();
-  std::vector<std::size_t> order(ne);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  if (!std::is_sorted(at.begin(), at.end())) {
+  // Points out of order are taken in ascending order, the results put back in theirs.
+  const bool ascending = std::is_sorted(at.begin(), at.end());
+  std::vector<std::size_t> order(ascending ? 0 : ne);
+  std::vector<double> sorted(ascending ? 0 : ne);
+  if (!ascending) {
+    std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return at[a] < at[b]; });
+    for (std::size_t i = 0; i < ne; ++i) sorted[i] = at[order[i]];
   }
-  std::vector<double> sorted(ne);
-  for (std::size_t i = 0; i < ne; ++i) sorted[i] = at[order[i]];
+  const std::span<const double> points = ascending ? at : std::span<const double>(sorted);
 
   // The derivative asked for alone, and only the kind of standard error asked for.
   const bool bayesian = options.band == Band::bayesian;
-  std::vector<double> data_values(nn), data_b(nn), data_s(nn), at_values(ne);
+  std::vector<double> at_values(ne);
   std::vector<double> at_se(options.t ? ne : 0);
   std::vector<double> work(smoother::spline_states_work_size(n, m));
   int ier = 0;
-  smoother::spline_states(n, m, fit.x, fit.variance_factors, fit.y, fit.spline_spar, k, sorted,
-                          data_values, data_b, data_s, at_values,
+  smoother::spline_states(n, m, fit.x, fit.variance_factors, fit.y, fit.spline_spar, k, points, {},
+                          {}, {}, at_values,
                           bayesian ? std::span<double>(at_se) : std::span<double>(),
                           bayesian ? std::span<double>() : std::span<double>(at_se), work, ier);
   if (ier != 0) {
@@ -125,11 +128,11 @@ Evaluation evaluate(const Fit& fit, std::span<const double> at, const EvaluateOp
   // Where a point is a data point, derivative 0 is the fitted value itself.
   std::size_t j = 0;
   for (std::size_t s = 0; s < ne; ++s) {
-    const std::size_t i = order[s];
+    const std::size_t i = ascending ? s : order[s];
     double v = at_values[s];
     if (k == 0) {
-      while (j < nn && fit.x[j] < sorted[s]) ++j;
-      if (j < nn && fit.x[j] == sorted[s]) v = fit.fitted[j];
+      while (j < nn && fit.x[j] < points[s]) ++j;
+      if (j < nn && fit.x[j] == points[s]) v = fit.fitted[j];
     }
     e.estimate[i] = v;
     if (options.t) {

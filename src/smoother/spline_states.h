@@ -606,7 +606,9 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
   };
   double factorial_k = 1;
   for (int j = 2; j <= k; ++j) factorial_k *= j;
-  const bool all = data_states.size() == static_cast<std::size_t>(n) * M;
+  const bool with_data = !data_states.empty();
+  const bool all = with_data ? data_states.size() == static_cast<std::size_t>(n) * M
+                             : at_states.size() == at.size() * M;
   const std::size_t stride = all ? M : 1;
   Unscale unscale{scales.g_exponent, scales.w_exponent, k, all, factorial_k, {}};
   auto given = [](std::span<double> s, std::size_t i) { return s.empty() ? nullptr : &s[i]; };
@@ -657,11 +659,19 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
   for (int i = n - 1; i >= 0; --i) {
     restore(stored(i), fw);
     const std::size_t o = static_cast<std::size_t>(i);
-    double u[M];
-    ok = ok && unscale.put(u, combine(fw, bw, k, u), data_states.data() + o * stride,
-                           &data_se_bayes[o], &data_se_sampling[o]);
-    for (; e >= 0 && at[e] == x[i]; --e) {
+    if (with_data) {
+      double u[M];
+      ok = ok && unscale.put(u, combine(fw, bw, k, u), data_states.data() + o * stride,
+                             &data_se_bayes[o], &data_se_sampling[o]);
+    }
+    for (; ok && e >= 0 && at[e] == x[i]; --e) {
       const std::size_t a = static_cast<std::size_t>(e);
+      if (!with_data) {
+        double u[M];
+        ok = unscale.put(u, combine(fw, bw, k, u), at_states.data() + a * stride,
+                         given(at_se_bayes, a), given(at_se_sampling, a));
+        continue;
+      }
       for (std::size_t j = 0; j < stride; ++j)
         at_states[a * stride + j] = data_states[o * stride + j];
       if (!at_se_bayes.empty()) at_se_bayes[a] = data_se_bayes[o];
@@ -703,7 +713,8 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
 // square roots of the variances for an observation variance of 1 at variance factor 1): the
 // posterior one under the integrated Wiener prior (se_bayes) and the one due to the
 // observations' noise, sqrt(sum_j a_j^2 w_j) for the estimate sum_j a_j y_j (se_sampling). The
-// data points' hold n values; an evaluation points' kind is formed only when its span is not
+// data points' hold n values, or none at all (then only the evaluation points are formed); an
+// evaluation points' kind is formed only when its span is not
 // empty (ne values). work holds spline_states_work_size(n, m) values; nothing is allocated.
 // Time O(n m^3) for the data points and the intervals holding evaluation points, O(m^2) per
 // evaluation point inside the data's range, O(m^3) per one beyond it.
@@ -718,10 +729,14 @@ inline void spline_states(int n, int m, std::span<const double> x, std::span<con
                           std::span<double> at_se_bayes, std::span<double> at_se_sampling,
                           std::span<double> work, int& ier) {
   const std::size_t nn = static_cast<std::size_t>(n), ne = at.size();
-  const std::size_t per = data_states.size() == nn ? 1 : static_cast<std::size_t>(m);
-  if (m < 2 || m > 10 || n < m || k < 0 || k >= m || data_states.size() != nn * per ||
-      at_states.size() != ne * per || data_se_bayes.size() != nn || data_se_sampling.size() != nn ||
-      (!at_se_bayes.empty() && at_se_bayes.size() != ne) ||
+  const bool with_data = !data_states.empty();
+  const std::size_t per = (with_data ? data_states.size() == nn : at_states.size() == ne)
+                              ? 1
+                              : static_cast<std::size_t>(m);
+  const std::size_t data_size = with_data ? nn : 0;
+  if (m < 2 || m > 10 || n < m || k < 0 || k >= m || data_states.size() != data_size * per ||
+      at_states.size() != ne * per || data_se_bayes.size() != data_size ||
+      data_se_sampling.size() != data_size || (!at_se_bayes.empty() && at_se_bayes.size() != ne) ||
       (!at_se_sampling.empty() && at_se_sampling.size() != ne)) {
     ier = 4;
     return;

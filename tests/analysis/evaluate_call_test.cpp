@@ -222,6 +222,46 @@ TEST(Evaluate, BadArgumentsNameThemselves) {
             "estimate is neither interpolant nor spline");
 }
 
+// The spline evaluate makes is the fit's: next to every point it continues the fitted value
+// with its own slope, whichever formulation made the fit, from near interpolation to the
+// polynomial, with ties and weights.
+TEST(Evaluate, TheSplineIsTheFitsOwn) {
+  const testing::Observations d = testing::wavy(80, 11);
+  std::vector<double> weights;
+  for (std::size_t i = 0; i < d.x.size(); ++i) weights.push_back(1 + (i * 7) % 4);
+  struct Case {
+    int norder;
+    Method method;
+    double df;
+  } cases[] = {{2, Method::gcv, 0}, {3, Method::df, 40}, {3, Method::df, 3.2},
+               {4, Method::df, 55}, {6, Method::gcv, 0}, {10, Method::df, 10.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("norder " + std::to_string(c.norder) + " df " + std::to_string(c.df));
+    Options o;
+    o.norder = c.norder;
+    o.method = c.method;
+    o.df = c.df;
+    o.weights = weights;
+    const Fit f = smooth(d.x, d.y, o);
+    const double delta = 1e-7 * (f.x.back() - f.x.front());
+    std::vector<double> next;
+    double largest = 0;
+    for (std::size_t i = 0; i < f.x.size(); ++i) {
+      next.push_back(f.x[i] + delta);
+      largest = std::max(largest, std::fabs(f.fitted[i]));
+    }
+    EvaluateOptions e;
+    e.derivative = 0;
+    const Evaluation beside = evaluate(f, next, e);
+    e.derivative = 1;
+    const Evaluation slope = evaluate(f, f.x, e);
+    for (std::size_t i = 0; i < f.x.size(); ++i) {
+      EXPECT_NEAR(beside.estimate[i], f.fitted[i] + delta * slope.estimate[i], 1e-10 * largest)
+          << f.x[i];
+    }
+  }
+}
+
 // The spline's limits are at any derivative below NORDER, where the interpolant's need
 // NORDER = derivative + 2.
 TEST(SplineEstimate, LimitsAtAnyDerivative) {

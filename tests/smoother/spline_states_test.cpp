@@ -112,6 +112,16 @@ TEST_P(SplineStates, MatchTheHermiteRegression) {
         expect_se(asam[i], r.at_sampling[i], "sampling", at[i]);
         expect_se(ab[i], r.at_bayes[i], "posterior", at[i]);
       }
+      // The data points asked for as evaluation points, without the data points' outputs and
+      // with derivative k alone: the same values.
+      std::vector<double> only(n), only_b(n), only_s(n);
+      spline_states(n, m, d.x, d.w, d.y, spar, k, d.x, {}, {}, {}, only, only_b, only_s, work, ier);
+      ASSERT_EQ(ier, 0);
+      for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(only[i], ds[i * m + k]) << i;
+        EXPECT_EQ(only_b[i], db[i]) << i;
+        EXPECT_EQ(only_s[i], dsam[i]) << i;
+      }
     }
   }
 }
