@@ -167,9 +167,11 @@ FLEXFIT_API Fit smooth(std::span<const double> x, std::span<const double> y,
 // O(norder^2) a point between the data's ends and O(norder^3) one beyond them (with ten points
 // to an interval, 0.07 microseconds a point at NORDER 2, 0.2 at 4, 1.3 at 10, the filters
 // included); memory O(n norder^2 + M). Accuracy (measured against an evaluation of the same
-// spline at 1000 bits, SPAR from interpolation to the polynomial, gaps down to 1e-8):
-// derivatives within 1e-10 of their largest magnitude at NORDER 10, 1e-12 at 4 and 6, 1e-14 at
-// 2 and 3; standard errors within 2e-9 relative.
+// spline at 1000 bits, SPAR from interpolation to the polynomial, gaps down to 1e-8): every
+// derivative within 1e-12 of its largest magnitude over the points at NORDER 2 to 6; at NORDER 10
+// within 1e-10 up to t = 6 (the search variable), and near the polynomial (t 12 to 20) the
+// highest derivatives (there 1e-7 of the curve's size) within 4e-9 of their largest; standard
+// errors within 2e-9 relative.
 // Error of kind argument for a bad option or point (naming it and the first offending index)
 // or a fit without the values evaluate needs; of kind fit for a result that is not finite (data
 // beyond double's range) or a residual variance with residual_df <= 0.

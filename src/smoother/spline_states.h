@@ -167,7 +167,8 @@ struct Variances {
 };
 
 template <int M>
-Variances combine(const Information<M>& fw, const Information<M>& bw, int k, double (&u)[M]) {
+Variances combine(const Information<M>& fw, const Information<M>& bw, const double (&phi)[M],
+                  double (&u)[M]) {
   Variances out;
   double c[M][M], l[M][M], zc[M], zl[M];
   for (int i = 0; i < M; ++i) {
@@ -201,7 +202,7 @@ Variances combine(const Information<M>& fw, const Information<M>& bw, int k, dou
   }
   double v[M];
   for (int j = 0; j < M; ++j) {
-    double t = j == k ? 1 : 0;
+    double t = phi[j];
     for (int i = 0; i < j; ++i) t -= c[i][j] * v[i];
     v[j] = t / c[j][j];
   }
@@ -628,31 +629,38 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
   bool ok = true;
   // An evaluation point from the forward information fw at its left and the backward bw at its
   // right, each carried to it.
-  auto at_point = [&](int e, const Information<M>* fw, double xf, const Information<M>* bw,
-                      double xb) {
-    Information<M> a, b;
-    if (fw) {
-      a = *fw;
-      advance(a, mats, kappa, scaled_gap(xf, at[e]));
-    } else {
-      clear(a);
+  double unit[M];  // e_k: derivative k of the point's own state
+  for (int j = 0; j < M; ++j) unit[j] = j == k ? 1 : 0;
+  // A point beyond an end, at scaled distance rho from it on `side` (-1 left, +1 right), from
+  // the information at that end (fw its forward, bw its backward): the polynomial of degree
+  // M - 1 the spline goes on with, T(side rho) u_end, and for the posterior variance the
+  // process's own over the distance, Q(rho)_kk, added.
+  auto beyond = [&](int e, const Information<M>& fw, const Information<M>& bw, double rho,
+                    double side) {
+    double p[M], phi[M], end[M], u[M];
+    p[0] = 1;
+    for (int j = 1; j < M; ++j) p[j] = p[j - 1] * (side * rho);
+    for (int l = 0; l < M; ++l) phi[l] = l < k ? 0 : constants.binom[l][k] * p[l - k];
+    Variances var = combine(fw, bw, phi, end);
+    for (int j = 0; j < M; ++j) {
+      double t = 0;
+      for (int l = j; l < M; ++l) t += constants.binom[l][j] * p[l - j] * end[l];
+      u[j] = t;
     }
-    if (bw) {
-      b = *bw;
-      advance(b, mats, kappa, scaled_gap(at[e], xb));
-    } else {
-      clear(b);
-    }
+    double q = constants.v[k][k] / (kappa * kappa);
+    for (int j = 0; j < 2 * M - 1 - 2 * k; ++j) q *= rho;
+    var.bayes += q;
     const std::size_t o = static_cast<std::size_t>(e);
-    double u[M];
-    ok = ok && unscale.put(u, combine(a, b, k, u), at_states.data() + o * stride,
-                           given(at_se_bayes, o), given(at_se_sampling, o));
+    ok = ok && unscale.put(u, var, at_states.data() + o * stride, given(at_se_bayes, o),
+                           given(at_se_sampling, o));
   };
 
   int e = ne - 1;  // evaluation points are taken from the right
   Information<M> last;
   restore(stored(n - 1), last);
-  for (; e >= 0 && at[e] > x[n - 1]; --e) at_point(e, &last, x[n - 1], nullptr, 0);
+  Information<M> none;
+  clear(none);
+  for (; e >= 0 && at[e] > x[n - 1]; --e) beyond(e, last, none, scaled_gap(x[n - 1], at[e]), 1);
 
   Information<M> bw, fw;
   clear(bw);
@@ -661,14 +669,14 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
     const std::size_t o = static_cast<std::size_t>(i);
     if (with_data) {
       double u[M];
-      ok = ok && unscale.put(u, combine(fw, bw, k, u), data_states.data() + o * stride,
+      ok = ok && unscale.put(u, combine(fw, bw, unit, u), data_states.data() + o * stride,
                              &data_se_bayes[o], &data_se_sampling[o]);
     }
     for (; ok && e >= 0 && at[e] == x[i]; --e) {
       const std::size_t a = static_cast<std::size_t>(e);
       if (!with_data) {
         double u[M];
-        ok = unscale.put(u, combine(fw, bw, k, u), at_states.data() + a * stride,
+        ok = unscale.put(u, combine(fw, bw, unit, u), at_states.data() + a * stride,
                          given(at_se_bayes, a), given(at_se_sampling, a));
         continue;
       }
@@ -676,6 +684,9 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
         at_states[a * stride + j] = data_states[o * stride + j];
       if (!at_se_bayes.empty()) at_se_bayes[a] = data_se_bayes[o];
       if (!at_se_sampling.empty()) at_se_sampling[a] = data_se_sampling[o];
+    }
+    if (i == 0) {
+      for (; ok && e >= 0; --e) beyond(e, fw, bw, scaled_gap(at[e], x[0]), -1);
     }
     measure(bw, root_weight(i), y[i]);
     if (i > 0) {
@@ -694,8 +705,6 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
         }
       }
       advance(bw, mats, kappa, scaled_gap(x[i - 1], x[i]));
-    } else {
-      for (; e >= 0; --e) at_point(e, nullptr, 0, &bw, x[0]);
     }
     if (!ok) break;
   }

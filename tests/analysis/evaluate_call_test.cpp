@@ -147,6 +147,33 @@ TEST(Evaluate, BandsAndTheSplineBeyondTheEnds) {
   }
 }
 
+// One step beyond an end (from 0 the step is the smallest subnormal) the spline and its bands
+// are those at the end.
+TEST(Evaluate, JustBeyondTheEndsIsTheEnd) {
+  testing::Observations d = testing::wavy(40, 12);
+  const double first = *std::min_element(d.x.begin(), d.x.end());
+  for (double& x : d.x) x -= first;  // the data start at 0
+  for (const int norder : {2, 4, 10}) {
+    Options o;
+    o.norder = norder;
+    const Fit f = smooth(d.x, d.y, o);
+    const std::vector<double> ends = {f.x.front(), f.x.back()};
+    const std::vector<double> beyond = {std::nextafter(f.x.front(), -kInf),
+                                        std::nextafter(f.x.back(), kInf)};
+    for (const Band band : {Band::sampling, Band::bayesian}) {
+      EvaluateOptions e;
+      e.derivative = 1;
+      e.t = 2.0;
+      e.band = band;
+      const Evaluation at = evaluate(f, ends, e), next = evaluate(f, beyond, e);
+      for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(next.estimate[i], at.estimate[i], 1e-9 * std::fabs(at.estimate[i]));
+        EXPECT_NEAR(next.se[i], at.se[i], 1e-9 * at.se[i]);
+      }
+    }
+  }
+}
+
 // sigma^2 by the residuals: sum W r^2 / (N - DF) over the merged points, W the summed weights.
 TEST(Evaluate, ResidualVarianceScalesTheErrors) {
   const testing::Observations d = testing::wavy(70, 8);  // with ties

@@ -12,47 +12,14 @@
 
 #include "hermite_reference.h"
 #include "smooth_fixture.h"
+#include "spline_cases.h"
 
 namespace flexfit::smoother {
 namespace {
 
 using testing::Data;
-
-// A wavy curve at uneven abscissae with unequal weights (as merged ties give), with, when
-// `close`, a pair and a triple 1e-8 apart and a cluster of five points 1e-4 apart.
-Data spline_data(int n, bool close) {
-  Data d = testing::noisy_data(n, 3);
-  if (close) {
-    d.x[10] = d.x[9] + 1e-8;
-    d.x[21] = d.x[20] + 1e-8;
-    d.x[22] = d.x[21] + 1e-8;
-    for (int i = 1; i < 5; ++i) d.x[30 + i] = d.x[30] + i * 1e-4;
-    // y steep across the close points, so that their derivatives are large
-    d.y[10] += 0.2;
-    d.y[22] -= 0.2;
-  }
-  return d;
-}
-
-// Evaluation points: inside gaps (the close ones included), next to data points, and beyond
-// both ends near and far.
-std::vector<double> points_between(const Data& d, bool close) {
-  const double range = d.x.back() - d.x.front();
-  std::vector<double> at = {d.x.front() - 0.3 * range,
-                            d.x.front() - 1e-3,
-                            0.5 * (d.x[0] + d.x[1]),
-                            d.x[5] + 1e-6,
-                            0.3 * d.x[14] + 0.7 * d.x[15],
-                            d.x.back() + 0.05 * range,
-                            d.x.back() + range};
-  if (close) {
-    at.push_back(d.x[9] + 0.5e-8);
-    at.push_back(d.x[21] + 0.25e-8);
-    at.push_back(d.x[32] + 0.5e-4);
-  }
-  std::sort(at.begin(), at.end());
-  return at;
-}
+using testing::points_between;
+using testing::spline_data;
 
 struct Case {
   int m;
@@ -66,7 +33,7 @@ constexpr double kSearchTs[] = {0.0, 0.75, 1.5, 3.0, 6.0, 12.0, 20.0};
 
 TEST_P(SplineStates, MatchTheHermiteRegression) {
   const Case c = GetParam();
-  const Data d = spline_data(40, c.close);
+  const Data d = spline_data(40, c.close, 1);
   const std::vector<double> at = points_between(d, c.close);
   const int n = d.n(), m = c.m, ne = static_cast<int>(at.size());
   const double scale = testing::scale_of(d, m);
@@ -82,20 +49,23 @@ TEST_P(SplineStates, MatchTheHermiteRegression) {
       ASSERT_EQ(ier, 0);
       const reference::HermiteValues r =
           reference::hermite_reference(d.x, d.w, d.y, spar, m, k, at);
-      // Each derivative within 1e-9 of its largest magnitude over the points.
+      // Each derivative within 1e-9 of its largest magnitude over the points; at NORDER 10 next
+      // to the polynomial the highest ones (1e-7 of the curve's size here, known to 2e-16 of it)
+      // only within 5e-9, as the survey measures (spline_states_survey.cpp).
       if (k == 0) {
         for (int j = 0; j < m; ++j) {
+          const double bound = m == 10 && t >= 12 && j >= 6 ? 5e-9 : 1e-9;
           double largest = 0;
           for (int i = 0; i < n; ++i)
             largest = std::max(largest, std::fabs(r.data_states[i * m + j]));
           for (int i = 0; i < ne; ++i)
             largest = std::max(largest, std::fabs(r.at_states[i * m + j]));
           for (int i = 0; i < n; ++i) {
-            EXPECT_NEAR(ds[i * m + j], r.data_states[i * m + j], 1e-9 * largest)
+            EXPECT_NEAR(ds[i * m + j], r.data_states[i * m + j], bound * largest)
                 << "derivative " << j << " at data point " << i;
           }
           for (int i = 0; i < ne; ++i) {
-            EXPECT_NEAR(as[i * m + j], r.at_states[i * m + j], 1e-9 * largest)
+            EXPECT_NEAR(as[i * m + j], r.at_states[i * m + j], bound * largest)
                 << "derivative " << j << " at " << at[i];
           }
         }
