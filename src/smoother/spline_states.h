@@ -11,10 +11,12 @@
 // covariance. Each filter's vector z is a linear function of its observations; its covariance due
 // to the observations' noise is carried through the filter's rotations beside z. The two
 // filters' vectors and the point's own observation are independent, so the sampling covariance of
-// zc, hence of u, follows by the rotations of the combination. A point without an observation (an
-// evaluation point) is a node of the state space with no measurement: between data points the
-// spline is the Hermite polynomial of degree 2m - 1 of the neighbouring states, beyond the ends the
-// polynomial of degree m - 1, and the filters give exactly these.
+// zc, hence of u, follows by the rotations of the combination. Between two data points the spline
+// is the Hermite polynomial of degree 2m - 1 of their states, and an evaluation point there is a
+// node without an observation: one system per interval (make_interval) gives the left state and
+// the interval's increment, whence each point in O(m^2). Beyond the ends the spline is the
+// polynomial of degree m - 1 the end's state fixes, and the process adds its own variance over
+// the distance to the posterior one.
 #pragma once
 
 #include <cmath>
