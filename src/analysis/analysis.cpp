@@ -83,12 +83,12 @@ int Analysis::derive(int order) {
   return ier;
 }
 
-void Analysis::prepare_limits() {
+bool Analysis::prepare_limits() {
   const int n = points_.n();
   if (!areas_->limits) areas_->limits.emplace(n, norder_);
   std::fill(half_widths_.begin(), half_widths_.end(), 0.0);
-  derivatives::column_variances(points_.x, spar_, n, norder_, points_.w, areas_->limits->v,
-                                *areas_->limits);
+  return derivatives::column_variances(points_.x, spar_, n, norder_, points_.w, areas_->limits->v,
+                                       *areas_->limits) == derivatives::RowsOutcome::formed;
 }
 
 math::Fault Analysis::form_limits(double t, double cv) {
@@ -97,11 +97,12 @@ math::Fault Analysis::form_limits(double t, double cv) {
   return fault;
 }
 
-math::Fault Analysis::limits(double t, double cv) {
+math::Fault Analysis::limits(double t, double cv, bool& formed) {
   if (!areas_->limits) areas_->limits.emplace(points_.n(), norder_);
   math::Fault fault = math::Fault::none;
-  derivatives::CONFLIMITS(points_.x, spar_, points_.n(), norder_, cv, points_.w, t, half_widths_,
-                          *areas_->limits, fault);
+  formed = derivatives::CONFLIMITS(points_.x, spar_, points_.n(), norder_, cv, points_.w, t,
+                                   half_widths_, *areas_->limits,
+                                   fault) == derivatives::RowsOutcome::formed;
   return fault;
 }
 

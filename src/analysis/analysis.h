@@ -58,9 +58,12 @@ class Analysis {
   // both at once. The variances cost time quadratic in n (one row of the estimates' operator
   // per point); the work areas are made when first asked for. A fault of the half-widths (an
   // infinite variance) stops them at its point.
-  void prepare_limits();
+  // prepare_limits and limits say whether every variance was formed within its bound: false
+  // when a row is beyond every precision the step has (or the operators cannot be formed), the
+  // half-widths then NaN.
+  bool prepare_limits();
   math::Fault form_limits(double t, double cv);
-  math::Fault limits(double t, double cv);
+  math::Fault limits(double t, double cv, bool& formed);
   std::span<const double> half_widths() const { return half_widths_; }
 
  private:

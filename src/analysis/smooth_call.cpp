@@ -153,8 +153,14 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
     fail("the derivative estimate failed: a zero pivot in the interpolation system");
   }
   if (options.t) {
-    const math::Fault fault = a.limits(*options.t, c.cv);  // the band of this very fit
+    bool formed = false;
+    const math::Fault fault = a.limits(*options.t, c.cv, formed);  // the band of this very fit
     if (fault != math::Fault::none) fail("the limits met a domain failure: " + fault_text(fault));
+    if (!formed) {
+      fail(
+          "the limits cannot be formed to their accuracy: a row of the estimate's operator is "
+          "beyond every precision the interval step has");
+    }
   }
 
   Fit f;

@@ -24,45 +24,36 @@ void reject_all(std::span<double> v, int n) {
   std::fill(v.begin(), v.begin() + n, std::numeric_limits<double>::quiet_NaN());
 }
 
-// One precision's operators with their areas, formed on first use, and the rows waiting for it.
+// One precision's operators, formed on first use, and the rows waiting for it.
 template <class F>
 struct Tier {
   Operators<F> ops;
-  OperatorAreas<F>& areas;
   int rows[kB] = {};
   int pending = 0;
 };
 
 // Each row in the narrowest type whose error bound holds: where the smoothing cancels so much
-// (high orders near the polynomial limit, the row's vector many orders larger than the row)
-// that double's bound exceeds kRowTolerance, in double-double, then wide, then deep, which
-// serves whatever its bound says. A type whose bound the last one formed shows it cannot meet is
-// passed over. Rows go through each type a block at a time; a row's V does not depend on the
-// rows it shares a block with.
+// (high orders near the polynomial limit, the row's vector many orders larger than the row), or
+// the interpolation system is so ill-conditioned (close or clustered x) that double's bound
+// exceeds kRowTolerance, in double-double, then wide, then deep. A type whose bound the last one
+// formed shows it cannot meet is passed over; a row no type serves refuses the step. Rows go
+// through each type a block at a time; a row's V does not depend on the rows it shares a block
+// with. A type's areas are made when its first row comes.
 class TieredRows {
  public:
   TieredRows(std::span<const double> x, double spar, int n, int norder, std::span<const double> w,
              std::span<double> v, ConfLimitsAreas& areas)
-      : x_(x),
-        spar_(spar),
-        n_(n),
-        norder_(norder),
-        w_(w),
-        v_(v),
-        narrow_{{}, areas.narrow},
-        middle_{{}, areas.middle},
-        broad_{{}, areas.broad},
-        deepest_{{}, areas.deepest} {}
+      : x_(x), spar_(spar), n_(n), norder_(norder), w_(w), v_(v), areas_(areas) {}
 
-  // Whether every row was formed (false: an operator could not be).
-  bool all() {
+  RowsOutcome all() {
     for (int j0 = 0; j0 < n_; j0 += kB) {
       const int count = std::min(kB, n_ - j0);
       for (int b = 0; b < count; ++b) narrow_.rows[b] = j0 + b;
       narrow_.pending = count;
-      if (!flush(narrow_)) return false;
+      if (!flush(narrow_)) return outcome_;
     }
-    return flush(middle_) && flush(broad_) && flush(deepest_);
+    if (flush(middle_) && flush(broad_) && flush(deepest_)) return RowsOutcome::formed;
+    return outcome_;
   }
 
  private:
@@ -72,36 +63,43 @@ class TieredRows {
     const int count = tier.pending;
     if (count == 0) return true;
     tier.pending = 0;
-    OperatorAreas<F>& a = tier.areas;
+    OperatorAreas<F>& a = areas_.tier<F>();
     if (!form<F>(tier.ops, x_, spar_, n_, norder_, w_, a.smoother, a.smoother_scratch, a.estimate,
                  a.intervals)) {
+      outcome_ = RowsOutcome::no_operators;
       return false;
     }
     F scale[kB], largest[kB];
     operator_rows<F>(tier.ops, tier.rows, count, n_, norder_, w_, a.row, a.result, a.apply_scratch,
                      scale, largest);
     for (int b = 0; b < count; ++b) {
-      if (std::is_same_v<F, deep> || row_within_tolerance<F>(scale[b], largest[b], norder_)) {
+      const double s = static_cast<double>(scale[b]), l = static_cast<double>(largest[b]);
+      const double bound = row_error_bound<F>(s, norder_);
+      if (row_within_tolerance(bound, s, l)) {
         const std::span<const F> ab(a.result.data() + sz(b) * sz(n_), sz(n_));
         v_[sz(tier.rows[b])] = static_cast<double>(row_sum<F>(ab, w_, n_));
-      } else if (!pass_on<F>(tier.rows[b], static_cast<double>(scale[b]),
-                             static_cast<double>(largest[b]))) {
+      } else if (!pass_on<F>(tier.rows[b], s, l, bound)) {
         return false;
       }
     }
     return true;
   }
 
-  // A row F could not serve, to the next type that may.
+  // A row F could not serve, to the next type that may; none after deep.
   template <class F>
-  bool pass_on(int row, double scale, double largest) {
+  bool pass_on(int row, double scale, double largest, double bound) {
     if constexpr (std::is_same_v<F, double>) {
-      if (!beyond<double, dd>(scale, largest, norder_)) return wait(middle_, row);
-      if (!beyond<double, wide>(scale, largest, norder_)) return wait(broad_, row);
+      if (!beyond<dd>(scale, largest, bound, norder_)) return wait(middle_, row);
+      if (!beyond<wide>(scale, largest, bound, norder_)) return wait(broad_, row);
     } else if constexpr (std::is_same_v<F, dd>) {
-      if (!beyond<dd, wide>(scale, largest, norder_)) return wait(broad_, row);
+      if (!beyond<wide>(scale, largest, bound, norder_)) return wait(broad_, row);
     }
-    return wait(deepest_, row);
+    if constexpr (std::is_same_v<F, deep>) {
+      outcome_ = RowsOutcome::beyond_precision;
+      return false;
+    } else {
+      return wait(deepest_, row);
+    }
   }
 
   template <class F>
@@ -115,6 +113,8 @@ class TieredRows {
   int n_, norder_;
   std::span<const double> w_;
   std::span<double> v_;
+  ConfLimitsAreas& areas_;
+  RowsOutcome outcome_ = RowsOutcome::formed;
   Tier<double> narrow_;
   Tier<dd> middle_;
   Tier<wide> broad_;
@@ -123,24 +123,28 @@ class TieredRows {
 
 }  // namespace
 
-void column_variances(std::span<const double> x, double spar, int n, int norder,
-                      std::span<const double> w, std::span<double> v, ConfLimitsAreas& areas) {
-  if (n <= 0) return;
+RowsOutcome column_variances(std::span<const double> x, double spar, int n, int norder,
+                             std::span<const double> w, std::span<double> v,
+                             ConfLimitsAreas& areas) {
+  if (n <= 0) return RowsOutcome::formed;
   if (!areas.serve(n, norder) || norder < 2 || norder > smoother::kMaxNorder ||
       n <= 2 * norder + 1 || !(spar >= 0)) {
     reject_all(v, n);
-    return;
+    return RowsOutcome::no_operators;
   }
-  if (!TieredRows(x, spar, n, norder, w, v, areas).all()) reject_all(v, n);
+  const RowsOutcome outcome = TieredRows(x, spar, n, norder, w, v, areas).all();
+  if (outcome != RowsOutcome::formed) reject_all(v, n);
+  return outcome;
 }
 
-void CONFLIMITS(std::span<const double> x, double spar, int n, int norder, double cv,
-                std::span<const double> w, double t, std::span<double> hw, ConfLimitsAreas& areas,
-                math::Fault& fault) {
-  if (n <= 0) return;
+RowsOutcome CONFLIMITS(std::span<const double> x, double spar, int n, int norder, double cv,
+                       std::span<const double> w, double t, std::span<double> hw,
+                       ConfLimitsAreas& areas, math::Fault& fault) {
+  if (n <= 0) return RowsOutcome::formed;
   std::fill(hw.begin(), hw.begin() + n, 0.0);
-  column_variances(x, spar, n, norder, w, areas.v, areas);
+  const RowsOutcome outcome = column_variances(x, spar, n, norder, w, areas.v, areas);
   form_half_widths(areas.v, n, t, cv, hw, fault);
+  return outcome;
 }
 
 }  // namespace flexfit::derivatives
