@@ -16,8 +16,30 @@ namespace {
 using smoother::dd, smoother::wide, smoother::deep;
 constexpr int kB = smoother::kSmootherBlock;
 
+// The probe's margin over the error it sees, and the relative error past which a type's probe
+// rows are noise rather than a measure of its error.
+constexpr double kProbeMargin = 10;
+constexpr double kProbeNoise = 1e-6;
+
 std::size_t sz(int i) {
   return static_cast<std::size_t>(i);
+}
+
+// v in the wider type G, exactly.
+template <class G, class F>
+G widened(const F& v) {
+  if constexpr (std::is_same_v<F, double>) {
+    return G(v);
+  } else if constexpr (std::is_same_v<F, dd>) {
+    return G(v.hi) + G(v.lo);
+  } else {
+    static_assert(std::is_same_v<F, wide>);
+    const double first = static_cast<double>(v);
+    const wide rest = v - static_cast<wide>(first);
+    const double second = static_cast<double>(rest);
+    const double third = static_cast<double>(rest - static_cast<wide>(second));
+    return G(first) + G(second) + G(third);
+  }
 }
 
 void reject_all(std::span<double> v, int n) {
@@ -39,6 +61,15 @@ struct Tier {
 // formed shows it cannot meet is passed over; a row no type serves refuses the step. Rows go
 // through each type a block at a time; a row's V does not depend on the rows it shares a block
 // with. A type's areas are made when its first row comes.
+//
+// The measured error bounds hold on data like those they were measured on; x in clusters far
+// apart, at large SPAR, make the smoother lose far more (1e9 units of rounding and beyond). So
+// before any row, a probe forms two rows (the first and the middle one) in double and in
+// double-double: their difference, in units of double's rounding, is the error these operators
+// show, and every type's bound takes ten times that where it exceeds the measured one (the
+// errors of the types grow alike, in units of each one's rounding). Where double's probe rows are
+// noise (an error over 1e-6 of their scale), the next pair of types is probed instead; where
+// even wide's are, no type is known to serve and the step refuses.
 class TieredRows {
  public:
   TieredRows(std::span<const double> x, double spar, int n, int norder, std::span<const double> w,
@@ -46,6 +77,7 @@ class TieredRows {
       : x_(x), spar_(spar), n_(n), norder_(norder), w_(w), v_(v), areas_(areas) {}
 
   RowsOutcome all() {
+    if (!probe()) return outcome_;
     for (int j0 = 0; j0 < n_; j0 += kB) {
       const int count = std::min(kB, n_ - j0);
       for (int b = 0; b < count; ++b) narrow_.rows[b] = j0 + b;
@@ -74,7 +106,7 @@ class TieredRows {
                      scale, largest);
     for (int b = 0; b < count; ++b) {
       const double s = static_cast<double>(scale[b]), l = static_cast<double>(largest[b]);
-      const double bound = row_error_bound<F>(s, norder_);
+      const double bound = row_error_bound<F>(s, norder_, units_);
       if (row_within_tolerance(bound, s, l)) {
         const std::span<const F> ab(a.result.data() + sz(b) * sz(n_), sz(n_));
         v_[sz(tier.rows[b])] = static_cast<double>(row_sum<F>(ab, w_, n_));
@@ -89,10 +121,10 @@ class TieredRows {
   template <class F>
   bool pass_on(int row, double scale, double largest, double bound) {
     if constexpr (std::is_same_v<F, double>) {
-      if (!beyond<dd>(scale, largest, bound, norder_)) return wait(middle_, row);
-      if (!beyond<wide>(scale, largest, bound, norder_)) return wait(broad_, row);
+      if (!beyond<dd>(scale, largest, bound, norder_, units_)) return wait(middle_, row);
+      if (!beyond<wide>(scale, largest, bound, norder_, units_)) return wait(broad_, row);
     } else if constexpr (std::is_same_v<F, dd>) {
-      if (!beyond<wide>(scale, largest, bound, norder_)) return wait(broad_, row);
+      if (!beyond<wide>(scale, largest, bound, norder_, units_)) return wait(broad_, row);
     }
     if constexpr (std::is_same_v<F, deep>) {
       outcome_ = RowsOutcome::beyond_precision;
@@ -100,6 +132,63 @@ class TieredRows {
     } else {
       return wait(deepest_, row);
     }
+  }
+
+  // The probe above: units_ set, or false (outcome_ set) when no pair of types shows an error
+  // that can be trusted, or an operator cannot be formed.
+  bool probe() {
+    double units = 0;  // of the narrower type's rounding
+    if (!probe_pair(narrow_, middle_, units)) return false;
+    if (units * kRoundingUnit<double> > kProbeNoise) {
+      if (!probe_pair(middle_, broad_, units)) return false;
+      if (units * kRoundingUnit<dd> > kProbeNoise) {
+        if (!probe_pair(broad_, deepest_, units)) return false;
+        if (units * kRoundingUnit<wide> > kProbeNoise) {
+          outcome_ = RowsOutcome::beyond_precision;
+          return false;
+        }
+      }
+    }
+    units_ = kProbeMargin * units;
+    return true;
+  }
+
+  // The probe rows in F and in the wider G: the largest difference of |w a| over the scale of
+  // each, in units of F's rounding, into units (NaN or a blown-up row: infinite).
+  template <class F, class G>
+  bool probe_pair(Tier<F>& narrow, Tier<G>& broad, double& units) {
+    OperatorAreas<F>& a = areas_.tier<F>();
+    OperatorAreas<G>& b = areas_.tier<G>();
+    if (!form<F>(narrow.ops, x_, spar_, n_, norder_, w_, a.smoother, a.smoother_scratch,
+                 a.estimate, a.intervals) ||
+        !form<G>(broad.ops, x_, spar_, n_, norder_, w_, b.smoother, b.smoother_scratch,
+                 b.estimate, b.intervals)) {
+      outcome_ = RowsOutcome::no_operators;
+      return false;
+    }
+    const int rows[2] = {0, n_ / 2};
+    F scale_f[2], largest_f[2];
+    G scale_g[2], largest_g[2];
+    operator_rows<F>(narrow.ops, rows, 2, n_, norder_, w_, a.row, a.result, a.apply_scratch,
+                     scale_f, largest_f);
+    operator_rows<G>(broad.ops, rows, 2, n_, norder_, w_, b.row, b.result, b.apply_scratch,
+                     scale_g, largest_g);
+    using smoother::abs;
+    units = 0;
+    for (int r = 0; r < 2; ++r) {
+      const double s = static_cast<double>(scale_g[r]);
+      double worst = 0;
+      for (int i = 0; i < n_; ++i) {
+        const std::size_t at = sz(r) * sz(n_) + sz(i);
+        const G d = (widened<G>(a.result[at]) - b.result[at]) * G(w_[sz(i)]);
+        worst = std::max(worst, static_cast<double>(abs(d)));
+      }
+      const double u = worst / s / kRoundingUnit<F>;
+      units = u == u && static_cast<double>(largest_f[r]) <= kSmootherGain * s
+                  ? std::max(units, u)
+                  : std::numeric_limits<double>::infinity();
+    }
+    return true;
   }
 
   template <class F>
@@ -115,6 +204,7 @@ class TieredRows {
   std::span<double> v_;
   ConfLimitsAreas& areas_;
   RowsOutcome outcome_ = RowsOutcome::formed;
+  double units_ = 0;  // the probe's errors, in units of each type's rounding, with the margin
   Tier<double> narrow_;
   Tier<dd> middle_;
   Tier<wide> broad_;

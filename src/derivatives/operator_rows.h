@@ -46,6 +46,32 @@ constexpr double operator_error<smoother::deep>(int norder) {
 // What a variance's square root may carry: a band's width to six digits, with room to spare.
 inline constexpr double kRowTolerance = 1e-7;
 
+// The rounding unit of each type, the unit in which a probe's observed error is counted.
+template <class F>
+struct RoundingUnit;
+template <>
+struct RoundingUnit<double> {
+  static constexpr double value = 0x1p-53;
+};
+template <>
+struct RoundingUnit<smoother::dd> {
+  static constexpr double value = 0x1p-104;
+};
+template <>
+struct RoundingUnit<smoother::wide> {
+  static constexpr double value = 0x1p-113;
+};
+template <int Bits>
+struct RoundingUnit<smoother::FixedMpfr<Bits>> {
+  static constexpr double value = [] {
+    double u = 1;
+    for (int i = 0; i < Bits; ++i) u /= 2;
+    return u;
+  }();
+};
+template <class F>
+inline constexpr double kRoundingUnit = RoundingUnit<F>::value;
+
 // How much the smoother may enlarge a vector, |w a| against |w z| (a = H' z is w a = H (w z)):
 // H reproduces constants and its rows are kernels of bounded mass, a few units at most, the
 // polynomial projection at the far end included. A computed row beyond this has blown up in the
@@ -117,10 +143,12 @@ void operator_rows(const Operators<F>& ops, const int* rows, int count, int n, i
 }
 
 // The bound on a row's error in F, on the scale of its |w a|: operator_error * scale, scale the
-// largest |w z| it smoothed.
+// largest |w z| it smoothed, or `units` of F's rounding where the data showed more (a probe of
+// the same rows in two types, conflimits.cpp: far clusters of x make the smoother lose much more
+// at large SPAR than on the data the measured errors come from).
 template <class F>
-double row_error_bound(double scale, int norder) {
-  return operator_error<F>(norder) * scale;
+double row_error_bound(double scale, int norder, double units = 0) {
+  return std::max(operator_error<F>(norder), units * kRoundingUnit<F>) * scale;
 }
 
 // Whether a row with this error bound, scale and largest |w a| (as computed) holds sqrt(V(j))
@@ -138,9 +166,9 @@ inline bool row_within_tolerance(double bound, double scale, double largest_resu
 // bound (at least its smoother's) must exceed twice what kRowTolerance allows even at the top of
 // that range. A row G would serve is never passed over.
 template <class G>
-bool beyond(double scale, double largest_result, double error, int norder) {
+bool beyond(double scale, double largest_result, double error, int norder, double units) {
   return largest_result <= kSmootherGain * scale && error <= 0.5 * largest_result &&
-         operator_error<G>(norder) * scale > 2 * kRowTolerance * (largest_result + error);
+         row_error_bound<G>(scale, norder, units) > 2 * kRowTolerance * (largest_result + error);
 }
 
 // V(j) = sum of a(i)^2 w(i) over the row a, in F.
