@@ -2,11 +2,13 @@
 #include "analysis/analysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
 
 #include "derivatives/conflimits.h"
+#include "derivatives/estimate_accuracy.h"
 #include "derivatives/fitderiv.h"
 #include "smoother/smooth.h"
 
@@ -38,6 +40,7 @@ struct Analysis::Areas {
   std::vector<smoother::wide> wide;
   std::vector<smoother::deep> deep;
   smoother::WideMark mark{};
+  std::vector<int> check_intervals;  // the estimate's accuracy check
   std::optional<derivatives::ConfLimitsAreas> limits;
 };
 
@@ -77,10 +80,69 @@ int Analysis::derive(int order) {
   }
   const int n = points_.n();
   int ier = 0;
-  derivatives::FITDERIV(n, n, 1, norder_, order, points_.x, fitted_, points_.x, estimate_,
-                        areas_->work, ier, areas_->wide, areas_->deep, areas_->mark);
-  if (ier != 0 || !fitted_ok_) std::fill(estimate_.begin(), estimate_.end(), kNotANumber);
+  for (;;) {
+    derivatives::FITDERIV(n, n, 1, norder_, order, points_.x, fitted_, points_.x, estimate_,
+                          areas_->work, ier, areas_->wide, areas_->deep, areas_->mark);
+    if (ier != 0 || !fitted_ok_) break;
+    // A fit that is not a number (a failed search, which reports itself) has no accuracy to
+    // keep.
+    if (!std::all_of(fitted_.begin(), fitted_.end(), [](double f) { return std::isfinite(f); })) {
+      return 0;
+    }
+    // The type the step ran in is the one the fit was made in (the mark says which).
+    const int made_in = areas_->mark.holds_fit;
+    if (accurate(order, made_in)) return 0;
+    if (made_in == smoother::kHoldsDeepFit || !refit_at_least(made_in + 1)) {
+      ier = kEstimateBeyondPrecision;
+      break;
+    }
+  }
+  std::fill(estimate_.begin(), estimate_.end(), kNotANumber);
   return ier;
+}
+
+bool Analysis::accurate(int order, int made_in) {
+  const int n = points_.n();
+  double largest = 0;
+  for (double e : estimate_) largest = std::max(largest, std::abs(e));
+  std::vector<int>& intervals = areas_->check_intervals;
+  intervals.resize(sz(n));
+  const std::size_t size = derivatives::estimate_accuracy_size(n, norder_);
+  const auto within = [&](auto& storage, auto type) {
+    using T = decltype(type);
+    storage.resize(size);
+    const double sensitivity = derivatives::estimate_sensitivity<T>(
+        points_.x, fitted_, n, norder_, order, std::span<T>(storage), intervals);
+    const bool ok = derivatives::estimates_within_tolerance<T>(sensitivity, largest);
+    storage = {};  // the check's storage is not kept
+    return ok;
+  };
+  if (made_in == smoother::kHoldsDeepFit) {
+    std::vector<smoother::deep> storage;
+    return within(storage, smoother::deep{});
+  }
+  if (made_in == smoother::kHoldsWideFit) {
+    std::vector<smoother::wide> storage;
+    return within(storage, smoother::wide{});
+  }
+  std::vector<double> storage;
+  return within(storage, 0.0);
+}
+
+bool Analysis::refit_at_least(int type) {
+  const int n = points_.n();
+  if (type == smoother::kHoldsWideFit) {
+    areas_->wide.resize(derivatives::fitderiv_wide_size(n, norder_, 1));
+  } else {
+    areas_->deep.resize(smoother::smooth_deep_size(n, norder_, 1));
+  }
+  Criteria c{spar_, 0, 0, 0};
+  int ier = 0;
+  smoother::SMOOTH(
+      n, 1, norder_, points_.x, points_.w, points_.y, fitted_, leverages_, c.gcv, c.cv, c.df,
+      c.spar, static_cast<double>(n), areas_->work, 1, 0, ier,
+      smoother::SmoothArea{areas_->state_space, areas_->wide, areas_->deep, areas_->mark, type});
+  return ier == 0 && areas_->mark.holds_fit == type;
 }
 
 bool Analysis::prepare_limits() {

@@ -149,8 +149,11 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
     fail(std::string(analysis::smoother_message(ier).value_or("the smoother refused the fit")) +
          " (" + std::to_string(n) + " distinct x, NORDER " + std::to_string(norder) + ")");
   }
-  if (a.derive(options.derivative) != 0) {
-    fail("the derivative estimate failed: a zero pivot in the interpolation system");
+  if (const int derived = a.derive(options.derivative); derived != 0) {
+    fail(derived == analysis::Analysis::kEstimateBeyondPrecision
+             ? "the derivative estimate cannot be made to its accuracy: the interpolation of the "
+               "fit at these x is beyond every precision the estimate has"
+             : "the derivative estimate failed: a zero pivot in the interpolation system");
   }
   if (options.t) {
     bool formed = false;

@@ -139,11 +139,11 @@ class TieredRows {
   bool probe() {
     double units = 0;  // of the narrower type's rounding
     if (!probe_pair(narrow_, middle_, units)) return false;
-    if (units * kRoundingUnit<double> > kProbeNoise) {
+    if (units * kRoundingUnit < double >> kProbeNoise) {
       if (!probe_pair(middle_, broad_, units)) return false;
-      if (units * kRoundingUnit<dd> > kProbeNoise) {
+      if (units * kRoundingUnit < dd >> kProbeNoise) {
         if (!probe_pair(broad_, deepest_, units)) return false;
-        if (units * kRoundingUnit<wide> > kProbeNoise) {
+        if (units * kRoundingUnit < wide >> kProbeNoise) {
           outcome_ = RowsOutcome::beyond_precision;
           return false;
         }
@@ -159,10 +159,10 @@ class TieredRows {
   bool probe_pair(Tier<F>& narrow, Tier<G>& broad, double& units) {
     OperatorAreas<F>& a = areas_.tier<F>();
     OperatorAreas<G>& b = areas_.tier<G>();
-    if (!form<F>(narrow.ops, x_, spar_, n_, norder_, w_, a.smoother, a.smoother_scratch,
-                 a.estimate, a.intervals) ||
-        !form<G>(broad.ops, x_, spar_, n_, norder_, w_, b.smoother, b.smoother_scratch,
-                 b.estimate, b.intervals)) {
+    if (!form<F>(narrow.ops, x_, spar_, n_, norder_, w_, a.smoother, a.smoother_scratch, a.estimate,
+                 a.intervals) ||
+        !form<G>(broad.ops, x_, spar_, n_, norder_, w_, b.smoother, b.smoother_scratch, b.estimate,
+                 b.intervals)) {
       outcome_ = RowsOutcome::no_operators;
       return false;
     }
@@ -171,8 +171,8 @@ class TieredRows {
     G scale_g[2], largest_g[2];
     operator_rows<F>(narrow.ops, rows, 2, n_, norder_, w_, a.row, a.result, a.apply_scratch,
                      scale_f, largest_f);
-    operator_rows<G>(broad.ops, rows, 2, n_, norder_, w_, b.row, b.result, b.apply_scratch,
-                     scale_g, largest_g);
+    operator_rows<G>(broad.ops, rows, 2, n_, norder_, w_, b.row, b.result, b.apply_scratch, scale_g,
+                     largest_g);
     using smoother::abs;
     units = 0;
     for (int r = 0; r < 2; ++r) {

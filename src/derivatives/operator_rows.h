@@ -6,6 +6,7 @@
 #include <span>
 
 #include "derivatives/estimate_operator.h"
+#include "derivatives/rounding_unit.h"
 #include "smoother/deep_float.h"
 #include "smoother/double_double.h"
 #include "smoother/state_space_smoother.h"
@@ -45,32 +46,6 @@ constexpr double operator_error<smoother::deep>(int norder) {
 
 // What a variance's square root may carry: a band's width to six digits, with room to spare.
 inline constexpr double kRowTolerance = 1e-7;
-
-// The rounding unit of each type, the unit in which a probe's observed error is counted.
-template <class F>
-struct RoundingUnit;
-template <>
-struct RoundingUnit<double> {
-  static constexpr double value = 0x1p-53;
-};
-template <>
-struct RoundingUnit<smoother::dd> {
-  static constexpr double value = 0x1p-104;
-};
-template <>
-struct RoundingUnit<smoother::wide> {
-  static constexpr double value = 0x1p-113;
-};
-template <int Bits>
-struct RoundingUnit<smoother::FixedMpfr<Bits>> {
-  static constexpr double value = [] {
-    double u = 1;
-    for (int i = 0; i < Bits; ++i) u /= 2;
-    return u;
-  }();
-};
-template <class F>
-inline constexpr double kRoundingUnit = RoundingUnit<F>::value;
 
 // How much the smoother may enlarge a vector, |w a| against |w z| (a = H' z is w a = H (w z)):
 // H reproduces constants and its rows are kernels of bounded mass, a few units at most, the

@@ -81,8 +81,8 @@ bool compare(const Case& c, Errors& e) {
   const reference::FitOf<R> fit = reference::smooth_at<R>(f.x, w, f.y, c.norder, 1, f.spar, 0);
   EXPECT_EQ(fit.ier, 0);
   int ier = 0;
-  const std::vector<R> exact = reference::derivative_at<R>(f.x, fit.fitted, c.norder,
-                                                           c.norder - 2, ier);
+  const std::vector<R> exact =
+      reference::derivative_at<R>(f.x, fit.fitted, c.norder, c.norder - 2, ier);
   EXPECT_EQ(ier, 0);
   const std::vector<R> v = reference::column_variances_at<R>(f.x, w, c.norder, f.spar, ier);
   EXPECT_EQ(ier, 0);
