@@ -22,6 +22,21 @@ std::size_t sz(int v) {
   return static_cast<std::size_t>(v);
 }
 
+// Gaps below this share of the span make the estimates checked by a fit in the next type.
+constexpr double kCloseAbscissae = 1e-6;
+
+double largest_magnitude(std::span<const double> v) {
+  double largest = 0;
+  for (double e : v) largest = std::max(largest, std::abs(e));
+  return largest;
+}
+
+double largest_difference(std::span<const double> a, std::span<const double> b) {
+  double largest = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+  return largest;
+}
+
 }  // namespace
 
 // The areas SMOOTH and FITDERIV share (the state-space form's, and the wide and deep ones holding
@@ -80,6 +95,8 @@ int Analysis::derive(int order) {
   }
   const int n = points_.n();
   int ier = 0;
+  // The estimates of the narrower type a wider one was made to check, while it is checked.
+  std::vector<double> narrower;
   for (;;) {
     derivatives::FITDERIV(n, n, 1, norder_, order, points_.x, fitted_, points_.x, estimate_,
                           areas_->work, ier, areas_->wide, areas_->deep, areas_->mark);
@@ -91,14 +108,59 @@ int Analysis::derive(int order) {
     }
     // The type the step ran in is the one the fit was made in (the mark says which).
     const int made_in = areas_->mark.holds_fit;
-    if (accurate(order, made_in)) return 0;
-    if (made_in == smoother::kHoldsDeepFit || !refit_at_least(made_in + 1)) {
+    const bool within = accurate(order, made_in);
+    if (!narrower.empty()) {
+      // The narrower type's estimates stand where this one's agree with them; else this one's,
+      // where its own error (that difference shrunk by the ratio of the types' roundings, the
+      // errors of one procedure in two types growing alike) is small enough.
+      const double apart = largest_difference(narrower, estimate_);
+      const double largest = largest_magnitude(estimate_);
+      if (within && apart <= derivatives::kEstimateTolerance * 0.1 * largest) return 0;
+      const double shrink =
+          made_in == smoother::kHoldsDeepFit
+              ? derivatives::kRoundingUnit<smoother::deep> /
+                    derivatives::kRoundingUnit<smoother::wide>
+              : derivatives::kRoundingUnit<smoother::wide> / derivatives::kRoundingUnit<double>;
+      if (within && made_in == smoother::kHoldsDeepFit &&
+          apart * shrink * derivatives::kFitErrorUnits <=
+              derivatives::kEstimateTolerance * largest) {
+        return 0;
+      }
+      narrower.clear();
+    } else if (within && (!close_abscissae() || made_in == smoother::kHoldsDeepFit)) {
+      return 0;  // nothing wider to check deep with
+    }
+    // Not shown accurate: made again in the next type, which checks these estimates where they
+    // met their bound (a fit at x closer than the data the bound was measured on may carry more
+    // error than it counts), or takes their place where they did not.
+    if (made_in == smoother::kHoldsDeepFit) {
+      ier = kEstimateBeyondPrecision;
+      break;
+    }
+    if (within) narrower = estimate_;
+    if (!refit_at_least(made_in + 1)) {
+      if (within) {
+        estimate_ = narrower;
+        return 0;
+      }
       ier = kEstimateBeyondPrecision;
       break;
     }
   }
   std::fill(estimate_.begin(), estimate_.end(), kNotANumber);
   return ier;
+}
+
+// x closer than the data the estimate's bound was measured on (close pairs down to 1e-5 of the
+// span): there the fit's own error, which the bound counts as measured, may be far larger.
+bool Analysis::close_abscissae() const {
+  const std::span<const double> x = points_.x;
+  if (x.size() < 2) return false;
+  const double span = x.back() - x.front();
+  for (std::size_t i = 1; i < x.size(); ++i) {
+    if (x[i] - x[i - 1] < kCloseAbscissae * span) return true;
+  }
+  return false;
 }
 
 bool Analysis::accurate(int order, int made_in) {

@@ -79,6 +79,7 @@ class Analysis {
   // meet the bound; the fit made again in at least `type`, and whether it was.
   bool accurate(int order, int made_in);
   bool refit_at_least(int type);
+  bool close_abscissae() const;
 
   Points points_;
   int norder_;

@@ -20,6 +20,7 @@ constexpr int kB = smoother::kSmootherBlock;
 // rows are noise rather than a measure of its error.
 constexpr double kProbeMargin = 10;
 constexpr double kProbeNoise = 1e-6;
+constexpr int kProbeRows = 6;  // at most kB
 
 std::size_t sz(int i) {
   return static_cast<std::size_t>(i);
@@ -64,12 +65,12 @@ struct Tier {
 //
 // The measured error bounds hold on data like those they were measured on; x in clusters far
 // apart, at large SPAR, make the smoother lose far more (1e9 units of rounding and beyond). So
-// before any row, a probe forms two rows (the first and the middle one) in double and in
+// from NORDER 3 on, before any row, a probe forms a few rows (see probe_rows) in double and in
 // double-double: their difference, in units of double's rounding, is the error these operators
-// show, and every type's bound takes ten times that where it exceeds the measured one (the
-// errors of the types grow alike, in units of each one's rounding). Where double's probe rows are
-// noise (an error over 1e-6 of their scale), the next pair of types is probed instead; where
-// even wide's are, no type is known to serve and the step refuses.
+// show, and every type's bound takes ten times that where it exceeds the measured one (the errors
+// of the types grow alike, in units of each one's rounding). Where double's probe rows are noise
+// (an error over 1e-6 of their scale), the next pair of types is probed instead; where even wide's
+// are, no type is known to serve and the step refuses.
 class TieredRows {
  public:
   TieredRows(std::span<const double> x, double spar, int n, int norder, std::span<const double> w,
@@ -137,6 +138,10 @@ class TieredRows {
   // The probe above: units_ set, or false (outcome_ set) when no pair of types shows an error
   // that can be trusted, or an operator cannot be formed.
   bool probe() {
+    // At NORDER 2 the row's vector is e_j exactly, and the smoother alone kept to its rounding on
+    // clusters up to 1e8 apart at every SPAR up to 1e80: no probe, and no double-double areas
+    // unless a row needs them.
+    if (norder_ == 2) return true;
     double units = 0;  // of the narrower type's rounding
     if (!probe_pair(narrow_, middle_, units)) return false;
     if (units * kRoundingUnit < double >> kProbeNoise) {
@@ -153,8 +158,9 @@ class TieredRows {
     return true;
   }
 
-  // The probe rows in F and in the wider G: the largest difference of |w a| over the scale of
-  // each, in units of F's rounding, into units (NaN or a blown-up row: infinite).
+  // The probe rows in F and in the wider G: the largest difference of |w a| over the smaller
+  // scale of the two, in units of F's rounding, into units (NaN or a blown-up row: infinite).
+
   template <class F, class G>
   bool probe_pair(Tier<F>& narrow, Tier<G>& broad, double& units) {
     OperatorAreas<F>& a = areas_.tier<F>();
@@ -166,17 +172,20 @@ class TieredRows {
       outcome_ = RowsOutcome::no_operators;
       return false;
     }
-    const int rows[2] = {0, n_ / 2};
-    F scale_f[2], largest_f[2];
-    G scale_g[2], largest_g[2];
-    operator_rows<F>(narrow.ops, rows, 2, n_, norder_, w_, a.row, a.result, a.apply_scratch,
+    int rows[kProbeRows];
+    const int count = probe_rows(rows);
+    F scale_f[kProbeRows], largest_f[kProbeRows];
+    G scale_g[kProbeRows], largest_g[kProbeRows];
+    operator_rows<F>(narrow.ops, rows, count, n_, norder_, w_, a.row, a.result, a.apply_scratch,
                      scale_f, largest_f);
-    operator_rows<G>(broad.ops, rows, 2, n_, norder_, w_, b.row, b.result, b.apply_scratch, scale_g,
-                     largest_g);
+    operator_rows<G>(broad.ops, rows, count, n_, norder_, w_, b.row, b.result, b.apply_scratch,
+                     scale_g, largest_g);
     using smoother::abs;
     units = 0;
-    for (int r = 0; r < 2; ++r) {
-      const double s = static_cast<double>(scale_g[r]);
+    for (int r = 0; r < count; ++r) {
+      // On the smaller of the two scales: a row F got wrong from its first step (z, where the
+      // interpolation system is ill-conditioned) may show a scale far below the true one.
+      const double s = std::min(static_cast<double>(scale_f[r]), static_cast<double>(scale_g[r]));
       double worst = 0;
       for (int i = 0; i < n_; ++i) {
         const std::size_t at = sz(r) * sz(n_) + sz(i);
@@ -189,6 +198,23 @@ class TieredRows {
                   : std::numeric_limits<double>::infinity();
     }
     return true;
+  }
+
+  // The probe's rows: the first, the middle one, and the two on either side of the smallest gap
+  // and of the largest (where close or far-apart x make the rows the hardest); returns how many.
+  int probe_rows(int* rows) const {
+    int smallest = 1, largest = 1;
+    for (int i = 2; i < n_; ++i) {
+      const double gap = x_[sz(i)] - x_[sz(i - 1)];
+      if (gap < x_[sz(smallest)] - x_[sz(smallest - 1)]) smallest = i;
+      if (gap > x_[sz(largest)] - x_[sz(largest - 1)]) largest = i;
+    }
+    const int candidates[kProbeRows] = {0, n_ / 2, smallest - 1, smallest, largest - 1, largest};
+    int count = 0;
+    for (int c : candidates) {
+      if (std::find(rows, rows + count, c) == rows + count) rows[count++] = c;
+    }
+    return count;
   }
 
   template <class F>

@@ -30,7 +30,7 @@ struct OperatorAreas {
       smoother.resize(smoother::state_space_smoother_size(n, norder));
       smoother_scratch.resize(smoother::state_space_prepare_work_size(n, norder));
       apply_scratch.resize(smoother::state_space_apply_work_size(n, norder));
-      estimate.resize(estimate_operator_size(n, norder));
+      if (norder > 2) estimate.resize(estimate_operator_size(n, norder));  // z = e_j at 2
     }
     row.resize(nn * smoother::kSmootherBlock);
     result.resize(nn * smoother::kSmootherBlock);

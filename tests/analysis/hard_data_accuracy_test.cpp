@@ -53,6 +53,7 @@ struct Case {
   int norder;
   Method method;
   double spar;  // Method::spar
+  double df;    // Method::df
 };
 
 struct Errors {
@@ -68,6 +69,7 @@ bool compare(const Case& c, Errors& e) {
   o.derivative = c.norder - 2;
   o.method = c.method;
   o.spar = c.spar;
+  o.df = c.df;
   o.t = 2.0;
   Fit f;
   try {
@@ -101,13 +103,17 @@ bool compare(const Case& c, Errors& e) {
 
 TEST(HardData, EstimatesAndLimitsWithinTheirBoundsOrRefused) {
   const std::vector<Case> cases = {
-      {"clusters 1e4 apart, NORDER 10, SPAR 1e56", clusters(20, 1e4), 10, Method::spar, 1e56},
-      {"clusters 1e4 apart, NORDER 10, SPAR 1e66", clusters(20, 1e4), 10, Method::spar, 1e66},
-      {"clusters 1e4 apart, NORDER 7, SPAR 7.6e59", clusters(20, 1e4), 7, Method::spar, 7.6e59},
-      {"clusters 100 apart, NORDER 10, GCV", clusters(30, 100), 10, Method::gcv, 0},
-      {"pairs 1e-8 apart, NORDER 10, GCV", close_pairs(40, 1e-8), 10, Method::gcv, 0},
-      {"pairs 1e-8 apart, NORDER 8, GCV", close_pairs(40, 1e-8), 8, Method::gcv, 0},
-      {"pairs 1e-7 apart, NORDER 10, GCV", close_pairs(40, 1e-7), 10, Method::gcv, 0},
+      {"clusters 1e4 apart, NORDER 10, SPAR 1e56", clusters(20, 1e4), 10, Method::spar, 1e56, 0},
+      {"clusters 1e4 apart, NORDER 10, SPAR 1e66", clusters(20, 1e4), 10, Method::spar, 1e66, 0},
+      {"clusters 1e4 apart, NORDER 7, SPAR 7.6e59", clusters(20, 1e4), 7, Method::spar, 7.6e59, 0},
+      {"clusters 100 apart, NORDER 10, GCV", clusters(30, 100), 10, Method::gcv, 0, 0},
+      {"pairs 1e-8 apart, NORDER 10, GCV", close_pairs(40, 1e-8), 10, Method::gcv, 0, 0},
+      {"pairs 1e-8 apart, NORDER 10, DF 35.9", close_pairs(40, 1e-8), 10, Method::df, 0, 35.9},
+      {"pairs 1e-8 apart, NORDER 8, GCV", close_pairs(40, 1e-8), 8, Method::gcv, 0, 0},
+      {"pairs 1e-8 apart, NORDER 8, DF 30", close_pairs(40, 1e-8), 8, Method::df, 0, 30},
+      {"pairs 1e-8 apart, NORDER 4, DF 20", close_pairs(40, 1e-8), 4, Method::df, 0, 20},
+      {"pairs 1e-7 apart, NORDER 10, GCV", close_pairs(40, 1e-7), 10, Method::gcv, 0, 0},
+      {"pairs 1e-13 apart, NORDER 10, DF 35", close_pairs(40, 1e-13), 10, Method::df, 0, 35},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
