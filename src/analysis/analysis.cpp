@@ -24,6 +24,22 @@ std::size_t sz(int v) {
 
 // Gaps below this share of the span make the estimates checked by a fit in the next type.
 constexpr double kCloseAbscissae = 1e-6;
+// Gaps below this share of the span (x a few roundings apart) are refused by the derivative
+// step and by the interval step above NORDER 2: there every type's interpolation of the fit is
+// noise, and on pairs 3e-17 of the span apart (NORDER 6, the polynomial) the checks between the
+// types, all equally wrong, passed estimates off by 0.13 of their largest. Pairs 3e-16 of it
+// apart were refused by those checks, 3e-15 apart served.
+constexpr double kTooClose = 1e-16;
+
+// Whether some gap of the strictly increasing x is below share * (x[n-1] - x[0]).
+bool gaps_below(std::span<const double> x, double share) {
+  if (x.size() < 2) return false;
+  const double span = x.back() - x.front();
+  for (std::size_t i = 1; i < x.size(); ++i) {
+    if (x[i] - x[i - 1] < share * span) return true;
+  }
+  return false;
+}
 
 double largest_magnitude(std::span<const double> v) {
   double largest = 0;
@@ -95,6 +111,10 @@ int Analysis::derive(int order) {
   }
   const int n = points_.n();
   int ier = 0;
+  if (gaps_below(points_.x, kTooClose)) {
+    std::fill(estimate_.begin(), estimate_.end(), kNotANumber);
+    return kEstimateBeyondPrecision;
+  }
   // The estimates of the narrower type a wider one was made to check, while it is checked.
   std::vector<double> narrower;
   for (;;) {
@@ -154,13 +174,7 @@ int Analysis::derive(int order) {
 // x closer than the data the estimate's bound was measured on (close pairs down to 1e-5 of the
 // span): there the fit's own error, which the bound counts as measured, may be far larger.
 bool Analysis::close_abscissae() const {
-  const std::span<const double> x = points_.x;
-  if (x.size() < 2) return false;
-  const double span = x.back() - x.front();
-  for (std::size_t i = 1; i < x.size(); ++i) {
-    if (x[i] - x[i - 1] < kCloseAbscissae * span) return true;
-  }
-  return false;
+  return gaps_below(points_.x, kCloseAbscissae);
 }
 
 bool Analysis::accurate(int order, int made_in) {
@@ -211,6 +225,10 @@ bool Analysis::prepare_limits() {
   const int n = points_.n();
   if (!areas_->limits) areas_->limits.emplace(n, norder_);
   std::fill(half_widths_.begin(), half_widths_.end(), 0.0);
+  if (norder_ > 2 && gaps_below(points_.x, kTooClose)) {
+    std::fill(areas_->limits->v.begin(), areas_->limits->v.end(), kNotANumber);
+    return false;
+  }
   return derivatives::column_variances(points_.x, spar_, n, norder_, points_.w, areas_->limits->v,
                                        *areas_->limits) == derivatives::RowsOutcome::formed;
 }
@@ -224,6 +242,11 @@ math::Fault Analysis::form_limits(double t, double cv) {
 math::Fault Analysis::limits(double t, double cv, bool& formed) {
   if (!areas_->limits) areas_->limits.emplace(points_.n(), norder_);
   math::Fault fault = math::Fault::none;
+  if (norder_ > 2 && gaps_below(points_.x, kTooClose)) {
+    std::fill(half_widths_.begin(), half_widths_.end(), kNotANumber);
+    formed = false;
+    return fault;
+  }
   formed = derivatives::CONFLIMITS(points_.x, spar_, points_.n(), norder_, cv, points_.w, t,
                                    half_widths_, *areas_->limits,
                                    fault) == derivatives::RowsOutcome::formed;

@@ -114,6 +114,10 @@ TEST(HardData, EstimatesAndLimitsWithinTheirBoundsOrRefused) {
       {"pairs 1e-8 apart, NORDER 4, DF 20", close_pairs(40, 1e-8), 4, Method::df, 0, 20},
       {"pairs 1e-7 apart, NORDER 10, GCV", close_pairs(40, 1e-7), 10, Method::gcv, 0, 0},
       {"pairs 1e-13 apart, NORDER 10, DF 35", close_pairs(40, 1e-13), 10, Method::df, 0, 35},
+      {"pairs 1e-14 apart, NORDER 6, GCV", close_pairs(40, 1e-14), 6, Method::gcv, 0, 0},
+      {"pairs 1e-14 apart, NORDER 10, DF 35", close_pairs(40, 1e-14), 10, Method::df, 0, 35},
+      {"pairs 1e-15 apart, NORDER 10, DF 35", close_pairs(40, 1e-15), 10, Method::df, 0, 35},
+      {"pairs 1e-15 apart, NORDER 6, GCV", close_pairs(40, 1e-15), 6, Method::gcv, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
