@@ -4,8 +4,8 @@
 # holds fixed tables only, so the figures should not grow with the input.
 # Usage: bench/peak_rss.sh [path/to/flexfit]   (default: builds build/release/src/dialogue/flexfit)
 # With LIMITS_POINTS=n set, it measures instead the memory of the confidence limits: one GCV
-# analysis of n distinct points at NORDER 2, 3 and 4, without and with limits, and the bytes a
-# point the limits add beside those of the fit (n = 1e5 takes minutes at NORDER 2, far longer
+# fit of n distinct points through the library at NORDER 2, 3 and 4, without and with limits,
+# and the bytes a point the fit and the limits take (n = 1e5 takes minutes at NORDER 2, hours
 # above: the limits' time is quadratic in n; LIMITS_ORDERS="0 1" picks the derivative orders).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -29,19 +29,29 @@ records() {
 }
 
 if [ -n "${LIMITS_POINTS:-}" ]; then
+  # Through the library (the program holds at most 1000 observations): the Python module of
+  # PYTHONPATH, by default the test build's.
+  export PYTHONPATH="${PYTHONPATH:-$root/build/test/python}"
+  cat >limits.py <<'PY'
+import sys, numpy as np, flexfit
+n, order, limits = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3] == "1"
+x = np.linspace(0, 10, n)
+y = np.sin(x) + 0.3 * x + np.random.default_rng(1).normal(0, .2, n)
+flexfit.smooth(x, y, derivative=order, t=2.0 if limits else None)
+PY
+  rss() {
+    /usr/bin/time -v /usr/bin/python3 limits.py "$@" 2>time.txt >/dev/null
+    sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' time.txt
+  }
   n="$LIMITS_POINTS"
-  awk -v n="$n" 'BEGIN { for (i = 1; i <= n; i++) printf "%.17g %.17g\n", i * 10 / n, sin(i * 10 / n) + (i * 7919 % 13) / 30 }' >points.txt
-  printf '%-6s %12s %18s %18s %14s\n' "NORDER" "points" "fit RSS (KB)" "limits RSS (KB)" "limits B/pt"
+  base=$(rss 100 0 0)
+  printf '%-6s %8s %12s %12s %14s %14s\n' NORDER points "fit (KB)" "limits (KB)" "fit B/pt" \
+    "limits B/pt"
   for order in ${LIMITS_ORDERS:-0 1 2}; do
-    printf '\npoints.txt\n1\n-99\nyes\n1\n%d\n3\n\nno\nfit.txt\nno\n' "$order" >keys.txt
-    /usr/bin/time -v "$bin" <keys.txt >screen.txt 2>time.txt
-    fit=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' time.txt)
-    printf '\npoints.txt\n1\n-99\nyes\n1\n%d\n3\n\nyes\n2\nlimits.txt\nno\n' "$order" >keys.txt
-    /usr/bin/time -v "$bin" <keys.txt >screen.txt 2>time.txt
-    limits=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' time.txt)
-    grep -q '^data set?' screen.txt || { echo "run at order $order did not end normally:"; tail -3 screen.txt; }
-    printf '%-6s %12s %18s %18s %14s\n' $((order + 2)) "$n" "$fit" "$limits" \
-      $(((limits - fit) * 1024 / n))
+    fit=$(rss "$n" "$order" 0)
+    limits=$(rss "$n" "$order" 1)
+    printf '%-6s %8s %12s %12s %14s %14s\n' $((order + 2)) "$n" "$fit" "$limits" \
+      $(((fit - base) * 1024 / n)) $(((limits - fit) * 1024 / n))
   done
   exit 0
 fi
