@@ -130,19 +130,16 @@ int Analysis::derive(int order) {
     const int made_in = areas_->mark.holds_fit;
     const bool within = accurate(order, made_in);
     if (!narrower.empty()) {
-      // The narrower type's estimates stand where this one's agree with them; else this one's,
-      // where its own error (that difference shrunk by the ratio of the types' roundings, the
-      // errors of one procedure in two types growing alike) is small enough.
+      // Where this type's estimates agree with the narrower one's, they stand.
       const double apart = largest_difference(narrower, estimate_);
       const double largest = largest_magnitude(estimate_);
       if (within && apart <= derivatives::kEstimateTolerance * 0.1 * largest) return 0;
-      const double shrink =
-          made_in == smoother::kHoldsDeepFit
-              ? derivatives::kRoundingUnit<smoother::deep> /
-                    derivatives::kRoundingUnit<smoother::wide>
-              : derivatives::kRoundingUnit<smoother::wide> / derivatives::kRoundingUnit<double>;
+      // Deep's own error: wide's (that difference) shrunk by the ratio of their roundings, the
+      // errors of one procedure in two types growing alike.
+      constexpr double kShrink =
+          derivatives::kRoundingUnit<smoother::deep> / derivatives::kRoundingUnit<smoother::wide>;
       if (within && made_in == smoother::kHoldsDeepFit &&
-          apart * shrink * derivatives::kFitErrorUnits <=
+          apart * kShrink * derivatives::kFitErrorUnits <=
               derivatives::kEstimateTolerance * largest) {
         return 0;
       }

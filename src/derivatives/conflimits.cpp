@@ -22,6 +22,12 @@ constexpr double kProbeMargin = 10;
 constexpr double kProbeNoise = 1e-6;
 constexpr int kProbeRows = 6;  // at most kB
 
+// Whether a probe's error of `units` roundings of F makes F's probe rows noise.
+template <class F>
+bool noise(double units) {
+  return units * kRoundingUnit<F> > kProbeNoise;
+}
+
 std::size_t sz(int i) {
   return static_cast<std::size_t>(i);
 }
@@ -144,11 +150,11 @@ class TieredRows {
     if (norder_ == 2) return true;
     double units = 0;  // of the narrower type's rounding
     if (!probe_pair(narrow_, middle_, units)) return false;
-    if (units * kRoundingUnit < double >> kProbeNoise) {
+    if (noise<double>(units)) {
       if (!probe_pair(middle_, broad_, units)) return false;
-      if (units * kRoundingUnit < dd >> kProbeNoise) {
+      if (noise<dd>(units)) {
         if (!probe_pair(broad_, deepest_, units)) return false;
-        if (units * kRoundingUnit < wide >> kProbeNoise) {
+        if (noise<wide>(units)) {
           outcome_ = RowsOutcome::beyond_precision;
           return false;
         }
@@ -160,7 +166,6 @@ class TieredRows {
 
   // The probe rows in F and in the wider G: the largest difference of |w a| over the smaller
   // scale of the two, in units of F's rounding, into units (NaN or a blown-up row: infinite).
-
   template <class F, class G>
   bool probe_pair(Tier<F>& narrow, Tier<G>& broad, double& units) {
     OperatorAreas<F>& a = areas_.tier<F>();
