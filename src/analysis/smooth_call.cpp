@@ -162,7 +162,8 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
     if (!formed) {
       fail(
           "the limits cannot be formed to their accuracy: a row of the estimate's operator is "
-          "beyond every precision the interval step has");
+          "beyond every precision the interval step has, or the operator cannot be made at "
+          "this SPAR");
     }
   }
 
