@@ -10,7 +10,10 @@
 #include "derivatives/conflimits.h"
 #include "derivatives/estimate_accuracy.h"
 #include "derivatives/fitderiv.h"
+#include "smoother/extended_search.h"
+#include "smoother/search_range.h"
 #include "smoother/smooth.h"
+#include "smoother/spar_search.h"
 
 namespace flexfit::analysis {
 
@@ -97,6 +100,15 @@ int Analysis::fit(int method, Criteria& c) {
       smoother::SmoothArea{areas_->state_space, areas_->wide, areas_->deep, areas_->mark});
   fitted_ok_ = ier == 0;
   spar_ = fitted_ok_ ? c.spar : kNotANumber;
+  spline_spar_ = spar_;
+  if (fitted_ok_) {
+    // The bands are still in the work area: the SPAR scale, hence the polynomial limit's SPAR.
+    const double scale =
+        smoother::spar_scale<double>(n, norder_, std::span<const double>(areas_->work));
+    math::Fault fault = math::Fault::none;
+    const double polynomial = smoother::spar_of_search_variable(smoother::kGridLast, scale, fault);
+    if (fault == math::Fault::none && polynomial < spline_spar_) spline_spar_ = polynomial;
+  }
   if (!fitted_ok_) {
     std::fill(fitted_.begin(), fitted_.end(), kNotANumber);
     std::fill(leverages_.begin(), leverages_.end(), kNotANumber);
@@ -247,6 +259,12 @@ math::Fault Analysis::limits(double t, double cv, bool& formed) {
   formed = derivatives::CONFLIMITS(points_.x, spar_, points_.n(), norder_, cv, points_.w, t,
                                    half_widths_, *areas_->limits,
                                    fault) == derivatives::RowsOutcome::formed;
+  return fault;
+}
+
+math::Fault Analysis::standard_errors(double cv, std::span<double> se) const {
+  math::Fault fault = math::Fault::none;
+  derivatives::form_half_widths(areas_->limits->v, points_.n(), 1.0, cv, se, fault);
   return fault;
 }
 

@@ -71,6 +71,14 @@ class Analysis {
   math::Fault form_limits(double t, double cv);
   math::Fault limits(double t, double cv, bool& formed);
   std::span<const double> half_widths() const { return half_widths_; }
+  // The standard errors of the estimates after limits (or prepare_limits): v^0.5 * cv^0.5, the
+  // half-widths of t = 1, into se (n values); a fault as form_limits.
+  math::Fault standard_errors(double cv, std::span<double> se) const;
+
+  // The SPAR the fitted spline itself is made at (spline_states.h): the last fit's, or SPAR(20)
+  // where that one went past it, since the fit is then that polynomial limit. NaN after a refused
+  // fit.
+  double spline_spar() const { return spline_spar_; }
 
  private:
   struct Areas;  // the numerics' work areas, known to analysis.cpp alone
@@ -85,6 +93,7 @@ class Analysis {
   int norder_;
   bool fitted_ok_ = false;  // the last fit succeeded
   double spar_ = 0;         // its SPAR (NaN after a refused fit)
+  double spline_spar_ = 0;
   std::vector<double> fitted_;
   std::vector<double> leverages_;
   std::vector<double> estimate_;

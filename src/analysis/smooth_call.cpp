@@ -57,11 +57,14 @@ void check_options(const Options& o) {
     refuse("spar must be finite and not negative, not " + shown(o.spar));
   }
   if (!std::isfinite(o.df)) refuse("df must be finite, not " + shown(o.df));
+  if (o.estimate != Estimate::interpolant && o.estimate != Estimate::spline) {
+    refuse("estimate is neither interpolant nor spline");
+  }
   if (o.t) {
     if (!std::isfinite(*o.t) || *o.t < 0) {
       refuse("t must be finite and not negative, not " + shown(*o.t));
     }
-    if (norder_of(o) != o.derivative + 2) {
+    if (o.estimate == Estimate::interpolant && norder_of(o) != o.derivative + 2) {
       refuse("t: the limits are formed for norder = derivative + 2 only, not norder " +
              std::to_string(norder_of(o)) + " with derivative " + std::to_string(o.derivative));
     }
@@ -149,13 +152,14 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
     fail(std::string(analysis::smoother_message(ier).value_or("the smoother refused the fit")) +
          " (" + std::to_string(n) + " distinct x, NORDER " + std::to_string(norder) + ")");
   }
-  if (const int derived = a.derive(options.derivative); derived != 0) {
+  const bool interpolant = options.estimate == Estimate::interpolant;
+  if (const int derived = interpolant ? a.derive(options.derivative) : 0; derived != 0) {
     fail(derived == analysis::Analysis::kEstimateBeyondPrecision
              ? "the derivative estimate cannot be made to its accuracy: the interpolation of the "
                "fit at these x is beyond every precision the estimate has"
              : "the derivative estimate failed: a zero pivot in the interpolation system");
   }
-  if (options.t) {
+  if (interpolant && options.t) {
     bool formed = false;
     const math::Fault fault = a.limits(*options.t, c.cv, formed);  // the band of this very fit
     if (fault != math::Fault::none) fail("the limits met a domain failure: " + fault_text(fault));
@@ -173,14 +177,21 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
   f.counts = copy_of(a.points().counts);
   f.fitted = copy_of(a.fitted());
   f.leverages = copy_of(a.leverages());
-  f.estimate = copy_of(a.estimate());
-  if (options.t) {
-    const std::span<const double> hw = a.half_widths();
-    f.lower.resize(f.estimate.size());
-    f.upper.resize(f.estimate.size());
-    for (std::size_t i = 0; i < f.estimate.size(); ++i) {
-      f.lower[i] = f.estimate[i] - hw[i];
-      f.upper[i] = f.estimate[i] + hw[i];
+  f.variance_factors = copy_of(a.points().w);
+  f.spline_spar = a.spline_spar();
+  if (interpolant) {
+    f.estimate = copy_of(a.estimate());
+    if (options.t) {
+      const std::span<const double> hw = a.half_widths();
+      f.lower.resize(f.estimate.size());
+      f.upper.resize(f.estimate.size());
+      for (std::size_t i = 0; i < f.estimate.size(); ++i) {
+        f.lower[i] = f.estimate[i] - hw[i];
+        f.upper[i] = f.estimate[i] + hw[i];
+      }
+      f.se.resize(f.estimate.size());
+      const math::Fault fault = a.standard_errors(c.cv, f.se);
+      if (fault != math::Fault::none) fail("the limits met a domain failure: " + fault_text(fault));
     }
   }
   double observations = 0;
@@ -192,6 +203,17 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
   f.residual_df = observations - c.df;
   f.norder = norder;
   f.derivative = options.derivative;
+  f.estimate_kind = options.estimate;
+  if (!interpolant) {
+    // The spline's own derivative at the points, its limits of the sampling kind with cv.
+    EvaluateOptions e;
+    e.t = options.t;
+    Evaluation at_points = evaluate(f, f.x, e);
+    f.estimate = std::move(at_points.estimate);
+    f.se = std::move(at_points.se);
+    f.lower = std::move(at_points.lower);
+    f.upper = std::move(at_points.upper);
+  }
   return f;
 }
 
