@@ -102,8 +102,8 @@ void fit_and_derive(ProgramState& s, analysis::Analysis& a, analysis::SplineAtPo
   if (const auto message = analysis::smoother_message(s.ier)) say(*message);
   if (s.estimate == Estimate::spline) {
     spline_estimate(s, a, std::nullopt, spline);
-  } else {
-    a.derive(s.order);
+  } else if (a.derive(s.order) == analysis::Analysis::kEstimateBeyondPrecision) {
+    say("Derivative beyond every precision: written as NaN");
   }
 }
 
