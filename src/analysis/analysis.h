@@ -49,8 +49,14 @@ class Analysis {
   // The estimate of derivative `order` at every point: the fitted values themselves for 0,
   // else FITDERIV of them (the interpolating spline of order norder, continued in wide or deep
   // after a fit made in that type too).
-  // Returns FITDERIV's code (0 for order 0); after a code but 0, or after a refused fit, the
-  // estimates are NaN.
+  // Where a bound from the interpolation's conditioning on these data shows the estimates made
+  // in the fit's type may be off by more than 1e-3 of their largest magnitude, the fit is made
+  // again in the next wider type (wide, then deep) and the step with it; where even deep does
+  // not meet the bound, the code is kEstimateBeyondPrecision. The fitted values are then those of
+  // the widest fit made, rounded.
+  // Returns FITDERIV's code (0 for order 0) or that one; after a code but 0, or after a refused
+  // fit, the estimates are NaN.
+  static constexpr int kEstimateBeyondPrecision = 100;
   int derive(int order);
   std::span<const double> estimate() const { return estimate_; }
 
@@ -61,9 +67,12 @@ class Analysis {
   // both at once. The variances cost time quadratic in n (one row of the estimates' operator
   // per point); the work areas are made when first asked for. A fault of the half-widths (an
   // infinite variance) stops them at its point.
-  void prepare_limits();
+  // prepare_limits and limits say whether every variance was formed within its bound: false
+  // when a row is beyond every precision the step has (or the operators cannot be formed), the
+  // half-widths then NaN.
+  bool prepare_limits();
   math::Fault form_limits(double t, double cv);
-  math::Fault limits(double t, double cv);
+  math::Fault limits(double t, double cv, bool& formed);
   std::span<const double> half_widths() const { return half_widths_; }
   // The standard errors of the estimates after limits (or prepare_limits): v^0.5 * cv^0.5, the
   // half-widths of t = 1, into se (n values); a fault as form_limits.
@@ -76,6 +85,12 @@ class Analysis {
 
  private:
   struct Areas;  // the numerics' work areas, known to analysis.cpp alone
+
+  // Whether the estimates just made in the type made_in (0 double, or the mark's wide or deep)
+  // meet the bound; the fit made again in at least `type`, and whether it was.
+  bool accurate(int order, int made_in);
+  bool refit_at_least(int type);
+  bool close_abscissae() const;
 
   Points points_;
   int norder_;

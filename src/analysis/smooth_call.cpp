@@ -177,12 +177,22 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
          " (" + std::to_string(n) + " distinct x, NORDER " + std::to_string(norder) + ")");
   }
   const bool interpolant = options.estimate == Estimate::interpolant;
-  if (interpolant && a.derive(options.derivative) != 0) {
-    fail("the derivative estimate failed: a zero pivot in the interpolation system");
+  if (const int derived = interpolant ? a.derive(options.derivative) : 0; derived != 0) {
+    fail(derived == analysis::Analysis::kEstimateBeyondPrecision
+             ? "the derivative estimate cannot be made to its accuracy: the interpolation of the "
+               "fit at these x is beyond every precision the estimate has"
+             : "the derivative estimate failed: a zero pivot in the interpolation system");
   }
   if (interpolant && options.t) {
-    const math::Fault fault = a.limits(*options.t, c.cv);  // the band of this very fit
+    bool formed = false;
+    const math::Fault fault = a.limits(*options.t, c.cv, formed);  // the band of this very fit
     if (fault != math::Fault::none) fail("the limits met a domain failure: " + fault_text(fault));
+    if (!formed) {
+      fail(
+          "the limits cannot be formed to their accuracy: a row of the estimate's operator is "
+          "beyond every precision the interval step has, or the operator cannot be made at "
+          "this SPAR");
+    }
   }
 
   Fit f;

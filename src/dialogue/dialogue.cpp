@@ -83,8 +83,11 @@ void fit_and_derive(ProgramState& s, analysis::Analysis& a) {
   textio::WRITEFORM(kScreen, textio::kDfCvLayout, {"Smoother CV = ", s.cv});
   textio::PAUSE("Press <RETURN> to continue");
 
-  a.derive(s.order);
+  const int derived = a.derive(s.order);
   if (const auto message = analysis::smoother_message(s.ier)) say(*message);
+  if (derived == analysis::Analysis::kEstimateBeyondPrecision) {
+    say("Derivative beyond every precision: written as NaN");
+  }
 }
 
 }  // namespace
