@@ -125,6 +125,14 @@ int Analysis::derive(int order) {
   }
   const int n = points_.n();
   int ier = 0;
+  // One value at every point: its fit is that constant at any SPAR and every derivative is 0
+  // exactly. The estimate's accuracy is relative to the largest estimate, which here is the
+  // rounding of the fit alone, so no precision could show it; the exact answer needs none.
+  if (fitted_ok_ && std::all_of(points_.y.begin(), points_.y.end(),
+                                [&](double y) { return y == points_.y.front(); })) {
+    std::fill(estimate_.begin(), estimate_.end(), 0.0);
+    return 0;
+  }
   if (gaps_below(points_.x, kTooClose)) {
     std::fill(estimate_.begin(), estimate_.end(), kNotANumber);
     return kEstimateBeyondPrecision;
