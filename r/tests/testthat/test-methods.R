@@ -8,8 +8,10 @@ test_that("missing y are left out and ties merged; fitted and residuals follow t
   kept <- !is.na(d$y)
   expect_identical(fit$x, sort(unique(d$x[kept])))
   expect_identical(sum(fit$counts), as.double(sum(kept)))
-  expect_identical(fit$counts[fit$x == 7.2], 3)  # one from the grid, two added
-  expect_equal(fit$y[fit$x == 7.2], mean(d$y[d$x == 7.2]))
+  distinct <- unique(d$x)
+  triple <- distinct[tabulate(match(d$x, distinct)) == 3]
+  expect_identical(fit$counts[fit$x == triple], 3)
+  expect_equal(fit$y[fit$x == triple], mean(d$y[d$x == triple]))
   expect_identical(is.na(fitted(fit)), !kept)
   expect_identical(fitted(fit)[kept], fit$fitted[match(d$x[kept], fit$x)])
   expect_identical(residuals(fit), d$y - fitted(fit))
