@@ -30,6 +30,7 @@
 // from any number of threads.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -65,6 +66,10 @@ struct Options {
   std::optional<double> t;
   // Precision weights, one per observation; empty: 1 each.
   std::span<const double> weights;
+  // Asked now and then during the call, from the calling thread (before every fit of a SPAR
+  // search and before every few rows of the limits, several times a second on long calls);
+  // returning true stops the call, which then throws Cancelled. Empty: the call runs to its end.
+  std::function<bool()> cancel;
 };
 
 // One fit, at the merged points in ascending x.
@@ -92,7 +97,12 @@ struct Fit {
 // "Singularity error in solving equations"), a derivative estimate that fails, or a SPAR
 // search or limit that meets a domain failure of a mathematical function (data so widely or
 // narrowly spaced that the numbers leave the double range; the message names the program's
-// report code, such as LI-04).
+// report code, such as LI-04). Data of any scale are fitted (the numerics work on x, y and the
+// weights rescaled by powers of two, which changes no bit of the results); a fit whose DF, SPAR,
+// GCV, CV, fitted values, estimates or limits do not fit the double range in the caller's units
+// (SPAR grows as the range of x to the power 2 NORDER - 1) is refused with kind fit and KO-02,
+// as are limits where CV is not a number (at interpolation, where it is 0/0). No NaN or
+// infinity is ever returned as a result, but GCV and CV at interpolation.
 class FLEXFIT_API Error : public std::runtime_error {
  public:
   enum class Kind { argument, fit };
@@ -101,6 +111,13 @@ class FLEXFIT_API Error : public std::runtime_error {
 
  private:
   Kind kind_;
+};
+
+// What smooth throws when options.cancel asked it to stop: nothing of the call is left behind.
+// Not an Error: nothing was wrong with the data.
+class FLEXFIT_API Cancelled : public std::exception {
+ public:
+  const char* what() const noexcept override { return "flexfit::smooth was cancelled"; }
 };
 
 // The smoothing spline of y on x with the options: see the top of this header.

@@ -2,6 +2,7 @@
 #include "analysis/analysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "derivatives/conflimits.h"
 #include "derivatives/fitderiv.h"
 #include "smoother/smooth.h"
+#include "smoother/spar_search.h"
 
 namespace flexfit::analysis {
 
@@ -41,10 +43,57 @@ struct Analysis::Areas {
   std::optional<derivatives::ConfLimitsAreas> limits;
 };
 
-Analysis::Analysis(Points points, int norder)
+namespace {
+
+// 2^e times what makes the largest of values (positive) lie in [1, 2), or [1, 4) with an even e
+// when even; 0 when there is no such value.
+int normalising_exponent(double largest, bool even) {
+  if (!(largest > 0) || !std::isfinite(largest)) return 0;
+  int e = 0;
+  std::frexp(largest, &e);
+  const int k = 1 - e;
+  return even && k % 2 != 0 ? k + 1 : k;
+}
+
+// v * 2^e, rounded once where the result is not a normal double.
+void scale_all(std::vector<double>& v, int e) {
+  if (e == 0) return;
+  for (double& value : v) value = std::ldexp(value, e);
+}
+
+Points scaled_points(const Points& p, int& ex, int& ey, int& ew) {
+  const int n = p.n();
+  ex = ey = ew = 0;
+  if (n >= 2) {
+    const double range = p.x[sz(n) - 1] - p.x[0];
+    ex = std::isinf(range) ? normalising_exponent(p.x[sz(n) - 1] / 2 - p.x[0] / 2, false) - 1
+                           : normalising_exponent(range, false);
+  }
+  double ymax = 0, wmax = 0;
+  for (double v : p.y) ymax = std::max(ymax, std::abs(v));
+  for (double v : p.w) wmax = std::max(wmax, v);
+  ey = normalising_exponent(ymax, false);
+  ew = normalising_exponent(wmax, true);
+  Points s = p;
+  scale_all(s.x, ex);
+  scale_all(s.y, ey);
+  scale_all(s.w, ew);
+  return s;
+}
+
+bool all_finite(std::span<const double> v) {
+  return std::all_of(v.begin(), v.end(), [](double e) { return std::isfinite(e); });
+}
+
+}  // namespace
+
+Analysis::Analysis(Points points, int norder, int w_exponent)
     : points_(std::move(points)),
+      scaled_(scaled_points(points_, exponents_.x, exponents_.y, exponents_.w)),
+      w_exponent_(w_exponent),
       norder_(norder),
       fitted_(sz(points_.n())),
+      numerics_fitted_(sz(points_.n())),
       leverages_(sz(points_.n())),
       estimate_(sz(points_.n())),
       half_widths_(sz(points_.n())),
@@ -54,15 +103,85 @@ Analysis::~Analysis() = default;
 Analysis::Analysis(Analysis&&) noexcept = default;
 Analysis& Analysis::operator=(Analysis&&) noexcept = default;
 
-int Analysis::fit(int method, Criteria& c) {
+// SPAR and the criteria between the numerics' units and the caller's: SPAR scales as the
+// variance factors over x to the power 2 NORDER - 1, GCV and CV as y squared over the factors.
+double Analysis::spar_to_caller(double spar) const {
+  const int w = exponents_.w + w_exponent_;
+  return std::ldexp(spar, w - exponents_.x * (2 * norder_ - 1));
+}
+
+double Analysis::criterion_to_caller(double value) const {
+  const int w = exponents_.w + w_exponent_;
+  return std::ldexp(value, w - 2 * exponents_.y);
+}
+
+namespace {
+
+// A SPAR of the caller's as the numerics see it: one beyond the double range there is its
+// largest or smallest positive value (a fit past t = 20 is the polynomial anyway, one below the
+// smallest positive SPAR the data themselves to the last bit).
+double spar_from_caller(double spar, int exponent) {
+  if (!(spar > 0)) return spar;
+  const double s = std::ldexp(spar, exponent);
+  if (std::isinf(s)) return std::numeric_limits<double>::max();
+  if (s == 0) return std::numeric_limits<double>::denorm_min();
+  return s;
+}
+
+// The SPAR the interval step works at: that of the fit, which past t = 20 is made at SPAR(20),
+// the polynomial to the last bit; and below t = -20, where the fit is the data themselves to
+// the last bit (SPAR(-20) is r 2^-488) and the state-space form's interval weights underflow, at
+// SPAR(-20).
+double limits_spar(double spar, int n, int norder, std::span<const double> work) {
+  if (!(spar > 0)) return spar;
+  const double scale = smoother::spar_scale<double>(n, norder, work);
+  math::Fault fault = math::Fault::none;
+  const double polynomial = smoother::spar_of_search_variable(smoother::kGridLast, scale, fault);
+  const double data = smoother::spar_of_search_variable(-smoother::kGridLast, scale, fault);
+  if (fault != math::Fault::none) return spar;
+  return std::clamp(spar, data, polynomial);
+}
+
+// The largest magnitude a DF target keeps: far beyond any number of points, and squared still
+// inside the double range.
+constexpr double kLargestDfTarget = 0x1p40;
+
+}  // namespace
+
+int Analysis::fit(int method, Criteria& c, const math::Cancellation* cancel) {
   const int n = points_.n();
+  const int spar_exponent = exponents_.x * (2 * norder_ - 1) - exponents_.w - w_exponent_;
+  Criteria s = c;
+  s.spar = spar_from_caller(c.spar, spar_exponent);
+  if (method == 2) s.df = std::clamp(c.df, -kLargestDfTarget, kLargestDfTarget);
   int ier = 0;
-  smoother::SMOOTH(
-      n, 1, norder_, points_.x, points_.w, points_.y, fitted_, leverages_, c.gcv, c.cv, c.df,
-      c.spar, static_cast<double>(n), areas_->work, method, 0, ier,
-      smoother::SmoothArea{areas_->state_space, areas_->wide, areas_->deep, areas_->mark});
+  smoother::SmoothArea area{areas_->state_space, areas_->wide, areas_->deep, areas_->mark, cancel};
+  smoother::SMOOTH(n, 1, norder_, scaled_.x, scaled_.w, scaled_.y, numerics_fitted_, leverages_,
+                   s.gcv, s.cv, s.df, s.spar, static_cast<double>(n), areas_->work, method, 0, ier,
+                   area);
+  const bool refused_before_fitting = ier > 0 && ier <= 7;
+  if (!refused_before_fitting) {
+    c.df = s.df;
+    c.gcv = criterion_to_caller(s.gcv);
+    c.cv = criterion_to_caller(s.cv);
+    if (method != 1) c.spar = spar_to_caller(s.spar);
+  }
+  if (ier == 0) {
+    fitted_ = numerics_fitted_;
+    scale_all(fitted_, -exponents_.y);
+    const bool interpolates = s.df == static_cast<double>(n);
+    const auto criterion_ok = [&](double v) {
+      return std::isfinite(v) || (std::isnan(v) && interpolates);
+    };
+    const bool spar_ok = std::isfinite(c.spar) && (c.spar > 0 || s.spar == 0);
+    if (!std::isfinite(c.df) || !spar_ok || !criterion_ok(c.gcv) || !criterion_ok(c.cv) ||
+        !all_finite(fitted_) || !all_finite(leverages_)) {
+      ier = smoother::search_fault_code(math::Fault::beyond_range);
+    }
+  }
   fitted_ok_ = ier == 0;
-  spar_ = fitted_ok_ ? c.spar : kNotANumber;
+  // Before the derivative step, which works in the same area, takes the bands.
+  spar_ = fitted_ok_ ? limits_spar(s.spar, n, norder_, areas_->work) : kNotANumber;
   if (!fitted_ok_) {
     std::fill(fitted_.begin(), fitted_.end(), kNotANumber);
     std::fill(leverages_.begin(), leverages_.end(), kNotANumber);
@@ -71,38 +190,49 @@ int Analysis::fit(int method, Criteria& c) {
 }
 
 int Analysis::derive(int order) {
+  order_ = order;
   if (order == 0) {
     estimate_ = fitted_;
     return 0;
   }
   const int n = points_.n();
   int ier = 0;
-  derivatives::FITDERIV(n, n, 1, norder_, order, points_.x, fitted_, points_.x, estimate_,
+  // From the fitted values in the numerics' units: the fit the area may hold unrounded.
+  derivatives::FITDERIV(n, n, 1, norder_, order, scaled_.x, numerics_fitted_, scaled_.x, estimate_,
                         areas_->work, ier, areas_->wide, areas_->deep, areas_->mark);
+  if (ier == 0 && fitted_ok_) {
+    scale_all(estimate_, estimate_exponent(order));
+    if (!all_finite(estimate_)) ier = kEstimateBeyondRange;
+  }
   if (ier != 0 || !fitted_ok_) std::fill(estimate_.begin(), estimate_.end(), kNotANumber);
   return ier;
 }
 
-void Analysis::prepare_limits() {
+void Analysis::prepare_limits(const math::Cancellation* cancel) {
   const int n = points_.n();
   if (!areas_->limits) areas_->limits.emplace(n, norder_);
   std::fill(half_widths_.begin(), half_widths_.end(), 0.0);
-  derivatives::column_variances(points_.x, spar_, n, norder_, points_.w, areas_->limits->v,
-                                *areas_->limits);
+  derivatives::column_variances(scaled_.x, spar_, n, norder_, scaled_.w, areas_->limits->v,
+                                *areas_->limits, cancel);
 }
 
 math::Fault Analysis::form_limits(double t, double cv) {
   math::Fault fault = math::Fault::none;
-  derivatives::form_half_widths(areas_->limits->v, points_.n(), t, cv, half_widths_, fault);
+  const int w = exponents_.w + w_exponent_;
+  const double scaled_cv = std::ldexp(cv, 2 * exponents_.y - w);
+  derivatives::form_half_widths(areas_->limits->v, points_.n(), t, scaled_cv, half_widths_, fault);
+  if (fault == math::Fault::none) {
+    scale_all(half_widths_, estimate_exponent(norder_ - 2));
+    if (!all_finite(half_widths_) && all_finite(areas_->limits->v)) {
+      fault = math::Fault::beyond_range;
+    }
+  }
   return fault;
 }
 
-math::Fault Analysis::limits(double t, double cv) {
-  if (!areas_->limits) areas_->limits.emplace(points_.n(), norder_);
-  math::Fault fault = math::Fault::none;
-  derivatives::CONFLIMITS(points_.x, spar_, points_.n(), norder_, cv, points_.w, t, half_widths_,
-                          *areas_->limits, fault);
-  return fault;
+math::Fault Analysis::limits(double t, double cv, const math::Cancellation* cancel) {
+  prepare_limits(cancel);
+  return form_limits(t, cv);
 }
 
 }  // namespace flexfit::analysis

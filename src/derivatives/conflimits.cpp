@@ -42,7 +42,7 @@ struct Tier {
 class TieredRows {
  public:
   TieredRows(std::span<const double> x, double spar, int n, int norder, std::span<const double> w,
-             std::span<double> v, ConfLimitsAreas& areas)
+             std::span<double> v, ConfLimitsAreas& areas, const math::Cancellation* cancel)
       : x_(x),
         spar_(spar),
         n_(n),
@@ -52,7 +52,8 @@ class TieredRows {
         narrow_{{}, areas.narrow},
         middle_{{}, areas.middle},
         broad_{{}, areas.broad},
-        deepest_{{}, areas.deepest} {}
+        deepest_{{}, areas.deepest},
+        cancel_(cancel) {}
 
   // Whether every row was formed (false: an operator could not be).
   bool all() {
@@ -71,6 +72,7 @@ class TieredRows {
   bool flush(Tier<F>& tier) {
     const int count = tier.pending;
     if (count == 0) return true;
+    if (cancel_ != nullptr) cancel_->check();
     tier.pending = 0;
     OperatorAreas<F>& a = tier.areas;
     if (!form<F>(tier.ops, x_, spar_, n_, norder_, w_, a.smoother, a.smoother_scratch, a.estimate,
@@ -119,19 +121,21 @@ class TieredRows {
   Tier<dd> middle_;
   Tier<wide> broad_;
   Tier<deep> deepest_;
+  const math::Cancellation* cancel_;
 };
 
 }  // namespace
 
 void column_variances(std::span<const double> x, double spar, int n, int norder,
-                      std::span<const double> w, std::span<double> v, ConfLimitsAreas& areas) {
+                      std::span<const double> w, std::span<double> v, ConfLimitsAreas& areas,
+                      const math::Cancellation* cancel) {
   if (n <= 0) return;
   if (!areas.serve(n, norder) || norder < 2 || norder > smoother::kMaxNorder ||
       n <= 2 * norder + 1 || !(spar >= 0)) {
     reject_all(v, n);
     return;
   }
-  if (!TieredRows(x, spar, n, norder, w, v, areas).all()) reject_all(v, n);
+  if (!TieredRows(x, spar, n, norder, w, v, areas, cancel).all()) reject_all(v, n);
 }
 
 void CONFLIMITS(std::span<const double> x, double spar, int n, int norder, double cv,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 #include "smoother/formulation.h"
 
@@ -36,6 +37,7 @@ struct Call {
   const SmoothArea& area;
   double reinsch_limit;      // the largest SPAR the Reinsch form serves
   double polynomial_spar;    // SPAR(t = 20): the polynomial limit to the last bit
+  double data_spar;          // SPAR(t = -20): the data themselves to the last bit
   double wide_from_spar;     // SPAR(2): from there on, at high orders, the fit in wide too
   double wide_reinsch_spar;  // SPAR(3): up to there the fit in wide by the Reinsch form
   double deep_from_spar;     // past it, at the highest orders, the fit in deep instead
@@ -48,8 +50,12 @@ struct Call {
 // state-space form makes it at SPAR(20), where its interval weights stay finite for any scale
 // of the data. The state-space form refuses what it cannot represent (an overflow, or responses
 // whose fit is not finite); the Reinsch form then gives what it can: NaN results for responses
-// that are not finite, as it always has, or the code of its own refusal.
+// that are not finite, as it always has, or the code of its own refusal. A SPAR above 0 but
+// below SPAR(-20) (r 2^-488) is fitted at SPAR(-20): the fit is the data to the last bit there
+// too, where one at a SPAR near the smallest doubles would round its residuals, and with them
+// CV, in subnormal numbers.
 void fit_at(const Call& c, double spar, int& ier) {
+  if (spar > 0 && spar < c.data_spar) spar = c.data_spar;
   int reinsch_ier = 0;
   if (spar <= c.reinsch_limit) {
     SMOOTHFIT<double, true>(c.n, c.nvar, c.m, c.x, c.w, c.y, c.fitted, c.leverages, c.gcv, c.cv,
@@ -67,12 +73,36 @@ void fit_at(const Call& c, double spar, int& ier) {
   ier = reinsch_ier;
 }
 
+// Where a search from spar > 0 starts: the t that maps back to it. A finite SPAR so far from the
+// scale that spar / scale leaves the double range (1e308 on data whose scale is below 1) is
+// placed by the difference of the logarithms; a start whose SPAR(t) overflows starts at the end
+// of the first range, t = 3, and one whose SPAR(t) underflows to 0 (where every criterion is
+// 0/0) at its beginning. Every other start is as it always was.
+double search_start(double spar, double scale, math::Fault& fault) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  const double ratio = spar / scale;
+  double t0 = 0;
+  if ((ratio > 0 && ratio <= kLargest) || !(scale > 0 && scale <= kLargest) ||
+      !(spar <= kLargest)) {
+    t0 = search_variable_of(spar, scale, fault);  // a scale out of range fails here
+  } else {
+    const double log_spar = math::checked_log(spar, fault);
+    const double log_scale = math::checked_log(scale, fault);
+    t0 = ((log_spar - log_scale) / kSparRate + 2.0) / 6.0;
+  }
+  if (fault != math::Fault::none || !(spar <= kLargest)) return t0;  // infinity fails at its trial
+  math::Fault overflow = math::Fault::none;
+  const double first = spar_of_search_variable(t0, scale, overflow);
+  if (overflow != math::Fault::none) return kSearchHigh;
+  return first > 0 ? t0 : kSearchLow;
+}
+
 // The search of methods 2 to 4 from the SPAR passed in (0: the default start), target DF df.
 void search(const Call& c, int method, double& spar, int& ier) {
   const double scale = spar_scale<double>(c.n, c.m, std::span<const double>(c.work));
   const double target = c.df;
   math::Fault start_fault = math::Fault::none;
-  const double t0 = spar <= 0 ? 0.75 : search_variable_of(spar, scale, start_fault);
+  const double t0 = spar <= 0 ? 0.75 : search_start(spar, scale, start_fault);
   if (start_fault != math::Fault::none) {
     // As the first range's search: the start's failure shows at its first trial.
     math::Fault ignored = math::Fault::none;
@@ -81,6 +111,7 @@ void search(const Call& c, int method, double& spar, int& ier) {
     return;
   }
   const auto trial = [&](double t) {
+    if (c.area.cancel != nullptr) c.area.cancel->check();
     math::Fault fault = math::Fault::none;
     spar = spar_of_search_variable(t, scale, fault);
     if (fault != math::Fault::none) {
@@ -201,6 +232,7 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
                area,
                reinsch_limit_spar(scale),
                spar_of_search_variable(kGridLast, scale, fault),
+               spar_of_search_variable(-kGridLast, scale, fault),
                spar_of_search_variable(kWideFromT, scale, fault),
                spar_of_search_variable(kWideReinschUpToT, scale, fault),
                spar_of_search_variable(kDeepFromT, scale, fault),
@@ -216,6 +248,7 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
     df = largest_df;
     search(c, 2, spar, ier);
   }
+  if (ier == 0 && area.cancel != nullptr) area.cancel->check();
   if (ier == 0 && deep_needed && spar > c.deep_from_spar) {
     fit_in_deep(c, spar);
   } else if (ier == 0 && wide_needed && spar > c.wide_from_spar) {

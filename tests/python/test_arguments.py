@@ -51,8 +51,8 @@ ERRORS = [
     (ValueError, "x is not an array of numbers: its dtype is complex128", (X + 1j, Y), {}),
     (ValueError, "y must be one-dimensional, not of 2 dimensions", (X, np.stack([Y, Y])), {}),
     (RuntimeError, r"Nobs < 2\*NORDER \+ 1 \(5 distinct x, NORDER 2\)", (X[:5], Y[:5]), {}),
-    (RuntimeError, r"domain failure: Logarithm of zero \(LI-04\)", (FAR_X, FAR_Y),
-     {"derivative": 1, "spar": 1.0}),
+    (RuntimeError, r"domain failure: Result beyond the range of doubles \(KO-02\)",
+     (FAR_X, FAR_Y), {"derivative": 1, "spar": 1.0}),
 ]
 
 
