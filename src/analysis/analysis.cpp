@@ -180,6 +180,8 @@ int Analysis::fit(int method, Criteria& c, const math::Cancellation* cancel) {
     }
   }
   fitted_ok_ = ier == 0;
+  cv_ = s.cv;
+  reported_cv_ = c.cv;
   // Before the derivative step, which works in the same area, takes the bands.
   spar_ = fitted_ok_ ? limits_spar(s.spar, n, norder_, areas_->work) : kNotANumber;
   if (!fitted_ok_) {
@@ -218,8 +220,9 @@ void Analysis::prepare_limits(const math::Cancellation* cancel) {
 
 math::Fault Analysis::form_limits(double t, double cv) {
   math::Fault fault = math::Fault::none;
+  // The fit's own CV in the numerics' units, unrounded where the caller's is subnormal.
   const int w = exponents_.w + w_exponent_;
-  const double scaled_cv = std::ldexp(cv, 2 * exponents_.y - w);
+  const double scaled_cv = cv == reported_cv_ ? cv_ : std::ldexp(cv, 2 * exponents_.y - w);
   derivatives::form_half_widths(areas_->limits->v, points_.n(), t, scaled_cv, half_widths_, fault);
   if (fault == math::Fault::none) {
     scale_all(half_widths_, estimate_exponent(norder_ - 2));

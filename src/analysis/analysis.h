@@ -109,6 +109,8 @@ class Analysis {
   int order_ = 0;           // of the last estimate
   bool fitted_ok_ = false;  // the last fit succeeded
   double spar_ = 0;  // the SPAR of its limits in the numerics' units (NaN after a refused fit)
+  double cv_ = 0;    // its CV in the numerics' units
+  double reported_cv_ = 0;  // and as fit returned it
   std::vector<double> fitted_;
   std::vector<double> numerics_fitted_;  // in the numerics' units
   std::vector<double> leverages_;
