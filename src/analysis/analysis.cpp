@@ -151,8 +151,10 @@ constexpr double kLargestDfTarget = 0x1p40;
 int Analysis::fit(int method, Criteria& c, const math::Cancellation* cancel) {
   const int n = points_.n();
   const int spar_exponent = exponents_.x * (2 * norder_ - 1) - exponents_.w - w_exponent_;
-  Criteria s = c;
+  Criteria s = c;  // in the numerics' units (the entry values a failed fit leaves too)
   s.spar = spar_from_caller(c.spar, spar_exponent);
+  s.gcv = std::ldexp(c.gcv, 2 * exponents_.y - exponents_.w - w_exponent_);
+  s.cv = std::ldexp(c.cv, 2 * exponents_.y - exponents_.w - w_exponent_);
   if (method == 2) s.df = std::clamp(c.df, -kLargestDfTarget, kLargestDfTarget);
   int ier = 0;
   smoother::SmoothArea area{areas_->state_space, areas_->wide, areas_->deep, areas_->mark, cancel};

@@ -9,11 +9,13 @@
 #include "analysis/points.h"
 #include "math/cancellation.h"
 #include "math/domain_functions.h"
+#include "smoother/search_fault.h"
 
 namespace flexfit::analysis {
 
-// The code derive returns for estimates beyond the double range once scaled back.
-inline constexpr int kEstimateBeyondRange = 100;
+// The code derive returns for estimates beyond the double range once scaled back: that of
+// SMOOTH for the same domain failure.
+inline constexpr int kEstimateBeyondRange = smoother::search_fault_code(math::Fault::beyond_range);
 
 // What SMOOTH takes and gives back besides the arrays: in, df is the target of method 2 and
 // spar the SPAR of method 1 or, when positive, where a search starts; out, the returned fit's.

@@ -67,7 +67,8 @@ void ask_method(ProgramState& s) {
 
 // SMOOTH through the analysis, the three result lines and the pause, the estimate, and the
 // smoother's message. A refused fit, or a failed estimate, leaves values that describe no fit
-// (not a number); a domain failure of the search ends the run with its report.
+// (not a number); a domain failure of the search, or results beyond the double range, end the
+// run with its report.
 void fit_and_derive(ProgramState& s, analysis::Analysis& a) {
   analysis::Criteria c{s.spar, s.df, s.gcv, s.cv};
   s.ier = a.fit(s.method, c);
@@ -83,7 +84,9 @@ void fit_and_derive(ProgramState& s, analysis::Analysis& a) {
   textio::WRITEFORM(kScreen, textio::kDfCvLayout, {"Smoother CV = ", s.cv});
   textio::PAUSE("Press <RETURN> to continue");
 
-  a.derive(s.order);
+  if (a.derive(s.order) == analysis::kEstimateBeyondRange) {
+    textio::REPORTERROR(math::report_code(math::Fault::beyond_range));
+  }
   if (const auto message = analysis::smoother_message(s.ier)) say(*message);
 }
 
