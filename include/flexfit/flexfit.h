@@ -17,8 +17,10 @@
 // weights, one per observation, positive and finite (empty: 1 each): observations with equal x
 // are merged into one point holding their weighted mean y, whose variance is that of an
 // observation of weight 1 over the sum of their weights, as in R's smooth.spline and SciPy's
-// make_smoothing_spline. Anything else, and options out of their ranges, throw Error of kind
-// argument, naming the argument and the first offending index.
+// make_smoothing_spline; each point's weight (the sum of its observations') must be more than
+// about 2^-1022 times the largest weight, or its variance factor leaves the double range.
+// Anything else, and options out of their ranges, throw Error of kind argument, naming the
+// argument and the first offending index.
 //
 // Cost. The fit and the estimate take time and memory linear in the number of points n (the
 // memory about 320 bytes a point at NORDER 2); there is no limit on n but memory. The limits take
@@ -97,7 +99,7 @@ struct Fit {
 // "Singularity error in solving equations"), a derivative estimate that fails, or a SPAR
 // search or limit that meets a domain failure of a mathematical function (data so widely or
 // narrowly spaced that the numbers leave the double range; the message names the program's
-// report code, such as LI-04). Data of any scale are fitted (the numerics work on x, y and the
+// report code, such as KO-02). Data of any scale are fitted (the numerics work on x, y and the
 // weights rescaled by powers of two, which changes no bit of the results); a fit whose DF, SPAR,
 // GCV, CV, fitted values, estimates or limits do not fit the double range in the caller's units
 // (SPAR grows as the range of x to the power 2 NORDER - 1) is refused with kind fit and KO-02,
