@@ -23,7 +23,7 @@
 // argument and the first offending index.
 //
 // Cost. The fit and the estimate take time and memory linear in the number of points n (the
-// memory about 320 bytes a point at NORDER 2); there is no limit on n but memory. The limits take
+// memory about 350 bytes a point at NORDER 2); there is no limit on n but memory. The limits take
 // time quadratic in n (one row of the estimate's operator per point, each through the whole
 // smoother): hundredths of a second at a thousand points for the curve, tens of seconds for
 // high derivatives near the polynomial, where the rows need extended precision.

@@ -74,7 +74,7 @@ Points scaled_points(const Points& p, int& ex, int& ey, int& ew) {
   for (double v : p.w) wmax = std::max(wmax, v);
   ey = normalising_exponent(ymax, false);
   ew = normalising_exponent(wmax, true);
-  Points s = p;
+  Points s{p.x, p.y, p.w, {}};  // the counts stay the points' own
   scale_all(s.x, ex);
   scale_all(s.y, ey);
   scale_all(s.w, ew);
