@@ -26,7 +26,9 @@
 // memory about 350 bytes a point at NORDER 2); there is no limit on n but memory. The limits take
 // time quadratic in n (one row of the estimate's operator per point, each through the whole
 // smoother): hundredths of a second at a thousand points for the curve, tens of seconds for
-// high derivatives near the polynomial, where the rows need extended precision.
+// high derivatives near the polynomial, where the rows need extended precision. With
+// Options::estimate = Estimate::spline the estimate and its limits take time O(n NORDER^3) and
+// memory O(n NORDER^2) (about NORDER^2 + 2 NORDER doubles a point), in double.
 //
 // Threads. The library keeps no state between calls: calls on different data may run at once
 // from any number of threads.
@@ -48,6 +50,12 @@ namespace flexfit {
 // that it minimises the generalized or the ordinary cross-validation criterion.
 enum class Method { spar, df, gcv, cv };
 
+// Which estimate of the derivative a fit reports. interpolant: the derivative of the spline of
+// order NORDER that interpolates the fitted values (the program's estimate). spline: the
+// derivative of the fitted smoothing spline itself (the natural spline of degree 2 NORDER - 1),
+// from the two filters of the state-space form in double, smooth at every order.
+enum class Estimate { interpolant, spline };
+
 struct Options {
   // Order of the derivative estimated, 0 (the curve itself) to norder - 1.
   int derivative = 0;
@@ -63,11 +71,13 @@ struct Options {
   // Method::df: the target equivalent degrees of freedom, finite.
   double df = 0;
   // Limits at estimate -/+ t standard errors (t finite and >= 0, for example the two-sided t
-  // quantile for residual_df degrees of freedom); none: no limits. They need
-  // norder = derivative + 2.
+  // quantile for residual_df degrees of freedom); none: no limits. The interpolant's need
+  // norder = derivative + 2; the spline's are at any derivative below norder (the sampling kind,
+  // with the variance estimate cv, as evaluate gives them at the points).
   std::optional<double> t;
   // Precision weights, one per observation; empty: 1 each.
   std::span<const double> weights;
+  Estimate estimate = Estimate::interpolant;
   // Asked now and then during the call, from the calling thread (before every fit of a SPAR
   // search and before every few rows of the limits, several times a second on long calls);
   // returning true stops the call, which then throws Cancelled. Empty: the call runs to its end.
@@ -84,6 +94,7 @@ struct Fit {
   std::vector<double> estimate;   // the derivative asked for (the fitted curve for 0)
   std::vector<double> lower;      // estimate - t standard errors; empty without t
   std::vector<double> upper;      // estimate + t standard errors; empty without t
+  std::vector<double> se;         // the standard errors of estimate; empty without t
   double df = 0;                  // equivalent degrees of freedom, the sum of the leverages
   double spar = 0;                // the smoothing parameter of the fit
   double gcv = 0;                 // generalized cross-validation criterion
@@ -91,6 +102,44 @@ struct Fit {
                                   // observation of weight 1, used by the limits
   double residual_df = 0;         // observations used - df
   int norder = 0;
+  int derivative = 0;
+  Estimate estimate_kind = Estimate::interpolant;  // which estimate `estimate` holds
+  // What evaluate needs besides x, y, fitted, cv and residual_df: each point's variance factor
+  // (1 over the sum of the weights merged into it) and the SPAR the spline is made at (the fit's,
+  // or the polynomial limit's where the fit went past it).
+  std::vector<double> variance_factors;
+  double spline_spar = 0;
+};
+
+// What evaluate gives, and how: the fitted spline's derivative of order `derivative` (-1: the
+// fit's), with limits at -/+ t standard errors when t is given (finite, >= 0) of one of two
+// kinds, and the variance of an observation of weight 1, sigma^2, estimated one of two ways.
+//   Band::sampling: the variance of the estimate due to the observations' noise,
+//     sigma^2 sum_j a_j^2 / W_j for the estimate sum_j a_j y_j (W_j the weights of point j): the
+//     meaning of the program's limits. Beyond the data's ends that of the extrapolated polynomial.
+//   Band::bayesian: the posterior variance of the derivative under the prior the spline is the
+//     posterior mean for (the (NORDER - 1)-fold integrated Wiener process with a flat prior on
+//     the polynomials of degree below NORDER): wider than the sampling one by the bias it allows
+//     for, and near nominal in average coverage. Beyond the ends it grows with the distance.
+//   Variance::cv: sigma^2 = the fit's cv (the program's choice).
+//   Variance::residual: sigma^2 = sum_j W_j (y_j - fitted_j)^2 / residual_df over the merged
+//     points (the scatter within ties left out).
+enum class Band { sampling, bayesian };
+enum class Variance { cv, residual };
+
+struct EvaluateOptions {
+  int derivative = -1;  // 0 to norder - 1; -1: the fit's derivative
+  std::optional<double> t;
+  Band band = Band::sampling;
+  Variance variance = Variance::cv;
+};
+
+struct Evaluation {
+  std::vector<double> x;         // the points asked for, in their order
+  std::vector<double> estimate;  // the spline's derivative at each
+  std::vector<double> se;        // its standard error; empty without t
+  std::vector<double> lower;     // estimate - t se; empty without t
+  std::vector<double> upper;     // estimate + t se; empty without t
   int derivative = 0;
 };
 
@@ -125,6 +174,28 @@ class FLEXFIT_API Cancelled : public std::exception {
 // The smoothing spline of y on x with the options: see the top of this header.
 FLEXFIT_API Fit smooth(std::span<const double> x, std::span<const double> y,
                        const Options& options = {});
+
+// The fitted spline of `fit` (any estimate kind; a fit at SPAR 0 has none: Error of kind fit)
+// and its derivatives at the points `at`: any finite values in any order, equal ones allowed.
+// At a data point with derivative 0 the estimate is fit.fitted there, bit for bit; with
+// fit.estimate_kind == Estimate::spline, evaluate(fit, fit.x, {fit.derivative, t}) gives the
+// fit's own estimate, lower, upper and se bit for bit. Between data points the spline is the
+// polynomial of degree 2 norder - 1 fixed by the derivatives 0..norder-1 at its two neighbours;
+// beyond the ends the polynomial of degree norder - 1. Cost, for n points and M = at.size(), in
+// double throughout (no extended precision): the two filters over the data, O(n norder^3), then
+// O(norder^2) a point between the data's ends and O(norder^3) one beyond them (with ten points
+// to an interval, 0.07 microseconds a point at NORDER 2, 0.2 at 4, 1.3 at 10, the filters
+// included); memory O(n norder^2 + M). Accuracy (measured against an evaluation of the same
+// spline at 1000 bits, SPAR from interpolation to the polynomial, gaps down to 1e-8): every
+// derivative within 1e-12 of its largest magnitude over the points at NORDER 2 to 6; at NORDER 10
+// within 1e-10 up to t = 6 (the search variable), and near the polynomial (t 12 to 20) the
+// highest derivatives (there 1e-7 of the curve's size) within 4e-9 of their largest; standard
+// errors within 2e-9 relative.
+// Error of kind argument for a bad option or point (naming it and the first offending index)
+// or a fit without the values evaluate needs; of kind fit for a result that is not finite (data
+// beyond double's range) or a residual variance with residual_df <= 0.
+FLEXFIT_API Evaluation evaluate(const Fit& fit, std::span<const double> at,
+                                const EvaluateOptions& options = {});
 
 // The library's version, such as "1.1.0".
 FLEXFIT_API const char* version();

@@ -9,6 +9,8 @@
 
 #include "derivatives/conflimits.h"
 #include "derivatives/fitderiv.h"
+#include "smoother/extended_search.h"
+#include "smoother/search_range.h"
 #include "smoother/smooth.h"
 #include "smoother/spar_search.h"
 
@@ -115,6 +117,13 @@ double Analysis::criterion_to_caller(double value) const {
   return std::ldexp(value, w - 2 * exponents_.y);
 }
 
+// A CV of the caller's in the numerics' units: the fit's own, unrounded, where it is the one fit
+// returned (rounded where that one is subnormal).
+double Analysis::numerics_cv(double cv) const {
+  const int w = exponents_.w + w_exponent_;
+  return cv == reported_cv_ ? cv_ : std::ldexp(cv, 2 * exponents_.y - w);
+}
+
 namespace {
 
 // A SPAR of the caller's as the numerics see it: one beyond the double range there is its
@@ -186,6 +195,8 @@ int Analysis::fit(int method, Criteria& c, const math::Cancellation* cancel) {
   reported_cv_ = c.cv;
   // Before the derivative step, which works in the same area, takes the bands.
   spar_ = fitted_ok_ ? limits_spar(s.spar, n, norder_, areas_->work) : kNotANumber;
+  // In the caller's units: that of the fit, or the one it was made at beyond either end.
+  spline_spar_ = !fitted_ok_ ? kNotANumber : spar_ == s.spar ? c.spar : spar_to_caller(spar_);
   if (!fitted_ok_) {
     std::fill(fitted_.begin(), fitted_.end(), kNotANumber);
     std::fill(leverages_.begin(), leverages_.end(), kNotANumber);
@@ -222,10 +233,8 @@ void Analysis::prepare_limits(const math::Cancellation* cancel) {
 
 math::Fault Analysis::form_limits(double t, double cv) {
   math::Fault fault = math::Fault::none;
-  // The fit's own CV in the numerics' units, unrounded where the caller's is subnormal.
-  const int w = exponents_.w + w_exponent_;
-  const double scaled_cv = cv == reported_cv_ ? cv_ : std::ldexp(cv, 2 * exponents_.y - w);
-  derivatives::form_half_widths(areas_->limits->v, points_.n(), t, scaled_cv, half_widths_, fault);
+  derivatives::form_half_widths(areas_->limits->v, points_.n(), t, numerics_cv(cv), half_widths_,
+                                fault);
   if (fault == math::Fault::none) {
     scale_all(half_widths_, estimate_exponent(norder_ - 2));
     if (!all_finite(half_widths_) && all_finite(areas_->limits->v)) {
@@ -238,6 +247,17 @@ math::Fault Analysis::form_limits(double t, double cv) {
 math::Fault Analysis::limits(double t, double cv, const math::Cancellation* cancel) {
   prepare_limits(cancel);
   return form_limits(t, cv);
+}
+
+math::Fault Analysis::standard_errors(double cv, std::span<double> se) const {
+  math::Fault fault = math::Fault::none;
+  derivatives::form_half_widths(areas_->limits->v, points_.n(), 1.0, numerics_cv(cv), se, fault);
+  if (fault == math::Fault::none) {
+    const int e = estimate_exponent(norder_ - 2);
+    for (double& v : se) v = std::ldexp(v, e);
+    if (!all_finite(se) && all_finite(areas_->limits->v)) fault = math::Fault::beyond_range;
+  }
+  return fault;
 }
 
 }  // namespace flexfit::analysis

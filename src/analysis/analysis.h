@@ -90,6 +90,14 @@ class Analysis {
   math::Fault form_limits(double t, double cv);
   math::Fault limits(double t, double cv, const math::Cancellation* cancel = nullptr);
   std::span<const double> half_widths() const { return half_widths_; }
+  // The standard errors of the estimates after limits (or prepare_limits): v^0.5 * cv^0.5, the
+  // half-widths of t = 1, into se (n values); a fault as form_limits.
+  math::Fault standard_errors(double cv, std::span<double> se) const;
+
+  // The SPAR the fitted spline itself is made at (spline_states.h): the last fit's, or SPAR(20)
+  // where that one went past it, since the fit is then that polynomial limit. NaN after a refused
+  // fit.
+  double spline_spar() const { return spline_spar_; }
 
  private:
   struct Areas;  // the numerics' work areas, known to analysis.cpp alone
@@ -101,6 +109,7 @@ class Analysis {
 
   double spar_to_caller(double spar) const;
   double criterion_to_caller(double value) const;
+  double numerics_cv(double cv) const;
   int estimate_exponent(int order) const { return order * exponents_.x - exponents_.y; }
 
   Points points_;
@@ -113,6 +122,7 @@ class Analysis {
   double spar_ = 0;  // the SPAR of its limits in the numerics' units (NaN after a refused fit)
   double cv_ = 0;    // its CV in the numerics' units
   double reported_cv_ = 0;  // and as fit returned it
+  double spline_spar_ = 0;  // the SPAR of its spline in the caller's units
   std::vector<double> fitted_;
   std::vector<double> numerics_fitted_;  // in the numerics' units
   std::vector<double> leverages_;

@@ -60,11 +60,14 @@ void check_options(const Options& o) {
     refuse("spar must be finite and not negative, not " + shown(o.spar));
   }
   if (!std::isfinite(o.df)) refuse("df must be finite, not " + shown(o.df));
+  if (o.estimate != Estimate::interpolant && o.estimate != Estimate::spline) {
+    refuse("estimate is neither interpolant nor spline");
+  }
   if (o.t) {
     if (!std::isfinite(*o.t) || *o.t < 0) {
       refuse("t must be finite and not negative, not " + shown(*o.t));
     }
-    if (norder_of(o) != o.derivative + 2) {
+    if (o.estimate == Estimate::interpolant && norder_of(o) != o.derivative + 2) {
       refuse("t: the limits are formed for norder = derivative + 2 only, not norder " +
              std::to_string(norder_of(o)) + " with derivative " + std::to_string(o.derivative));
     }
@@ -151,26 +154,35 @@ std::vector<double> copy_of(std::span<const double> v) {
   return std::vector<double>(v.begin(), v.end());
 }
 
-// The values of an analysis that succeeded, in the caller's units.
+// The values of an analysis that succeeded, in the caller's units (the variance factors too:
+// the points hold them rescaled by 2^w_exponent).
 Fit result_of(const analysis::Analysis& a, const analysis::Criteria& c, const Options& options,
-              int norder) {
+              int norder, int w_exponent) {
+  const bool interpolant = options.estimate == Estimate::interpolant;
   Fit f;
   f.x = copy_of(a.points().x);
   f.y = copy_of(a.points().y);
   f.counts = copy_of(a.points().counts);
   f.fitted = copy_of(a.fitted());
   f.leverages = copy_of(a.leverages());
-  f.estimate = copy_of(a.estimate());
-  if (options.t) {
-    const std::span<const double> hw = a.half_widths();
-    f.lower.resize(f.estimate.size());
-    f.upper.resize(f.estimate.size());
-    for (std::size_t i = 0; i < f.estimate.size(); ++i) {
-      f.lower[i] = f.estimate[i] - hw[i];
-      f.upper[i] = f.estimate[i] + hw[i];
-      if (!std::isfinite(f.lower[i]) || !std::isfinite(f.upper[i])) {
-        fail("the limits leave the range of doubles: " + fault_text(math::Fault::beyond_range));
+  for (double w : a.points().w) f.variance_factors.push_back(std::ldexp(w, -w_exponent));
+  f.spline_spar = a.spline_spar();
+  if (interpolant) {
+    f.estimate = copy_of(a.estimate());
+    if (options.t) {
+      const std::span<const double> hw = a.half_widths();
+      f.lower.resize(f.estimate.size());
+      f.upper.resize(f.estimate.size());
+      for (std::size_t i = 0; i < f.estimate.size(); ++i) {
+        f.lower[i] = f.estimate[i] - hw[i];
+        f.upper[i] = f.estimate[i] + hw[i];
+        if (!std::isfinite(f.lower[i]) || !std::isfinite(f.upper[i])) {
+          fail("the limits leave the range of doubles: " + fault_text(math::Fault::beyond_range));
+        }
       }
+      f.se.resize(f.estimate.size());
+      const math::Fault fault = a.standard_errors(c.cv, f.se);
+      if (fault != math::Fault::none) fail("the limits met a domain failure: " + fault_text(fault));
     }
   }
   double observations = 0;
@@ -182,6 +194,17 @@ Fit result_of(const analysis::Analysis& a, const analysis::Criteria& c, const Op
   f.residual_df = observations - c.df;
   f.norder = norder;
   f.derivative = options.derivative;
+  f.estimate_kind = options.estimate;
+  if (!interpolant) {
+    // The spline's own derivative at the points, its limits of the sampling kind with cv.
+    EvaluateOptions e;
+    e.t = options.t;
+    Evaluation at_points = evaluate(f, f.x, e);
+    f.estimate = std::move(at_points.estimate);
+    f.se = std::move(at_points.se);
+    f.lower = std::move(at_points.lower);
+    f.upper = std::move(at_points.upper);
+  }
   return f;
 }
 
@@ -213,7 +236,8 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
       fail(std::string(analysis::smoother_message(ier).value_or("the smoother refused the fit")) +
            " (" + std::to_string(n) + " distinct x, NORDER " + std::to_string(norder) + ")");
     }
-    const int derive_ier = a.derive(options.derivative);
+    const bool interpolant = options.estimate == Estimate::interpolant;
+    const int derive_ier = interpolant ? a.derive(options.derivative) : 0;
     if (derive_ier == analysis::kEstimateBeyondRange) {
       fail("the derivative estimates leave the range of doubles: " +
            fault_text(math::Fault::beyond_range));
@@ -221,7 +245,7 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
     if (derive_ier != 0) {
       fail("the derivative estimate failed: a zero pivot in the interpolation system");
     }
-    if (options.t) {
+    if (interpolant && options.t) {
       if (std::isnan(c.cv)) {
         fail(
             "the limits need the variance estimate CV, which this fit leaves undefined (0/0: "
@@ -233,7 +257,7 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
         if (!std::isfinite(h)) fail("the limits could not be formed at SPAR " + shown(c.spar));
       }
     }
-    return result_of(a, c, options, norder);
+    return result_of(a, c, options, norder, w_exponent);
   } catch (const math::Cancelled&) {
     throw Cancelled();
   }
