@@ -36,9 +36,8 @@ bash "$root/scripts/install-deps.sh" cmake ninja-build g++ libmpfr-dev libbenchm
 # The benchmarks link the tests' support (the seed's smoother, their baseline), so the build
 # keeps its tests configured; only the two programs are built.
 build="$root/build/bench-release"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLEXFIT_BY_HAND_PROGRAMS=ON \
+  >/dev/null
 cmake --build "$build" -j 6 --target smoother_smooth_bench write_bench_data >/dev/null
 bench="$build/bench/smoother_smooth_bench"
 

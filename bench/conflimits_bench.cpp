@@ -190,6 +190,10 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("BM_RowsDeep", rows<deep>)
         ->Args({norder, 1000})
         ->Unit(benchmark::kMillisecond);
+    // A narrower MPFR type in deep's place, measured as a choice.
+    benchmark::RegisterBenchmark("BM_RowsMpfr160", rows<flexfit::smoother::FixedMpfr<160>>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_FormDouble", forms<double>)
         ->Args({norder, 1000})
         ->Unit(benchmark::kMillisecond);

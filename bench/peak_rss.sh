@@ -3,6 +3,10 @@
 # a 100 MB data file that is one line, a 10 MB line, and a small file for comparison. The program
 # holds fixed tables only, so the figures should not grow with the input.
 # Usage: bench/peak_rss.sh [path/to/flexfit]   (default: builds build/release/src/dialogue/flexfit)
+# With LIMITS_POINTS=n set, it measures instead the memory of the confidence limits: one GCV
+# fit of n distinct points through the library at NORDER 2, 3 and 4, without and with limits,
+# and the bytes a point the fit and the limits take (n = 1e5 takes minutes at NORDER 2, hours
+# above: the limits' time is quadratic in n; LIMITS_ORDERS="0 1" picks the derivative orders).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${1:-}"
@@ -23,6 +27,34 @@ records() {
   awk -v bytes="$1" 'BEGIN { n = 0; while (n < bytes) { s = (NR % 1000 + 1) " " (NR * 7 % 13) "\n";
     printf "%s", s; n += length(s); NR++ } }'
 }
+
+if [ -n "${LIMITS_POINTS:-}" ]; then
+  # Through the library (the program holds at most 1000 observations): the Python module of
+  # PYTHONPATH, by default the test build's.
+  export PYTHONPATH="${PYTHONPATH:-$root/build/test/python}"
+  cat >limits.py <<'PY'
+import sys, numpy as np, flexfit
+n, order, limits = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3] == "1"
+x = np.linspace(0, 10, n)
+y = np.sin(x) + 0.3 * x + np.random.default_rng(1).normal(0, .2, n)
+flexfit.smooth(x, y, derivative=order, t=2.0 if limits else None)
+PY
+  rss() {
+    /usr/bin/time -v /usr/bin/python3 limits.py "$@" 2>time.txt >/dev/null
+    sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' time.txt
+  }
+  n="$LIMITS_POINTS"
+  base=$(rss 100 0 0)
+  printf '%-6s %8s %12s %12s %14s %14s\n' NORDER points "fit (KB)" "limits (KB)" "fit B/pt" \
+    "limits B/pt"
+  for order in ${LIMITS_ORDERS:-0 1 2}; do
+    fit=$(rss "$n" "$order" 0)
+    limits=$(rss "$n" "$order" 1)
+    printf '%-6s %8s %12s %12s %14s %14s\n' $((order + 2)) "$n" "$fit" "$limits" \
+      $(((fit - base) * 1024 / n)) $(((limits - fit) * 1024 / n))
+  done
+  exit 0
+fi
 
 records 1000 >small.txt
 records $((100 << 20)) >records_100mb.txt

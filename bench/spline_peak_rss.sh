@@ -8,7 +8,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 n="${1:-100000}"
 bash "$root/scripts/install-deps.sh" time
 cmake -S "$root" -B "$root/build/bench-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTING=ON >/dev/null
+  -DBUILD_TESTING=ON -DFLEXFIT_BY_HAND_PROGRAMS=ON >/dev/null
 cmake --build "$root/build/bench-release" --target spline_memory >/dev/null
 bin="$root/build/bench-release/bench/spline_memory"
 peak() {

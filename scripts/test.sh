@@ -14,7 +14,9 @@ sanitize="${FLEXFIT_SANITIZE:-OFF}"
 dir=build/test
 [ "$sanitize" = ON ] && dir=build/sanitize
 # Debian's Python, which has the modules installed above (another python3 may come first on PATH).
+# The surveys and benchmarks, which no test runs, only with FLEXFIT_BY_HAND_PROGRAMS=ON.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLEXFIT_SANITIZE="$sanitize" \
+  -DFLEXFIT_BY_HAND_PROGRAMS="${FLEXFIT_BY_HAND_PROGRAMS:-OFF}" \
   -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
 cmake --build "$dir"
 # CTEST_PARALLEL_LEVEL, when set, limits the tests run at once (a machine shared with others).

@@ -26,9 +26,12 @@
 // memory about 350 bytes a point at NORDER 2); there is no limit on n but memory. The limits take
 // time quadratic in n (one row of the estimate's operator per point, each through the whole
 // smoother): hundredths of a second at a thousand points for the curve, tens of seconds for
-// high derivatives near the polynomial, where the rows need extended precision. With
-// Options::estimate = Estimate::spline the estimate and its limits take time O(n NORDER^3) and
-// memory O(n NORDER^2) (about NORDER^2 + 2 NORDER doubles a point), in double.
+// high derivatives near the polynomial, where the rows need extended precision; their memory is
+// linear, 0.5 KB a point for the curve and 2 to 3 KB for the first and second derivatives
+// (extended precision's storage made only when a row needs it). Estimates and limits that no
+// precision the library has makes to their accuracy (x a few roundings apart) throw Error of
+// kind fit. With Options::estimate = Estimate::spline the estimate and its limits take time
+// O(n NORDER^3) and memory O(n NORDER^2) (about NORDER^2 + 2 NORDER doubles a point), in double.
 //
 // Threads. The library keeps no state between calls: calls on different data may run at once
 // from any number of threads.

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "derivatives/conflimits.h"
+#include "derivatives/estimate_accuracy.h"
 #include "derivatives/fitderiv.h"
 #include "smoother/extended_search.h"
 #include "smoother/search_range.h"
@@ -22,6 +23,37 @@ constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 std::size_t sz(int v) {
   return static_cast<std::size_t>(v);
+}
+
+// Gaps below this share of the span make the estimates checked by a fit in the next type.
+constexpr double kCloseAbscissae = 1e-6;
+// Gaps below this share of the span (x a few roundings apart) are refused by the derivative
+// step and by the interval step above NORDER 2: there every type's interpolation of the fit is
+// noise, and on pairs 3e-17 of the span apart (NORDER 6, the polynomial) the checks between the
+// types, all equally wrong, passed estimates off by 0.13 of their largest. Pairs 3e-16 of it
+// apart were refused by those checks, 3e-15 apart served.
+constexpr double kTooClose = 1e-16;
+
+// Whether some gap of the strictly increasing x is below share * (x[n-1] - x[0]).
+bool gaps_below(std::span<const double> x, double share) {
+  if (x.size() < 2) return false;
+  const double span = x.back() - x.front();
+  for (std::size_t i = 1; i < x.size(); ++i) {
+    if (x[i] - x[i - 1] < share * span) return true;
+  }
+  return false;
+}
+
+double largest_magnitude(std::span<const double> v) {
+  double largest = 0;
+  for (double e : v) largest = std::max(largest, std::abs(e));
+  return largest;
+}
+
+double largest_difference(std::span<const double> a, std::span<const double> b) {
+  double largest = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+  return largest;
 }
 
 }  // namespace
@@ -42,6 +74,7 @@ struct Analysis::Areas {
   std::vector<smoother::wide> wide;
   std::vector<smoother::deep> deep;
   smoother::WideMark mark{};
+  std::vector<int> check_intervals;  // the estimate's accuracy check
   std::optional<derivatives::ConfLimitsAreas> limits;
 };
 
@@ -166,7 +199,8 @@ int Analysis::fit(int method, Criteria& c, const math::Cancellation* cancel) {
   s.cv = std::ldexp(c.cv, 2 * exponents_.y - exponents_.w - w_exponent_);
   if (method == 2) s.df = std::clamp(c.df, -kLargestDfTarget, kLargestDfTarget);
   int ier = 0;
-  smoother::SmoothArea area{areas_->state_space, areas_->wide, areas_->deep, areas_->mark, cancel};
+  smoother::SmoothArea area{
+      areas_->state_space, areas_->wide, areas_->deep, areas_->mark, 0, cancel};
   smoother::SMOOTH(n, 1, norder_, scaled_.x, scaled_.w, scaled_.y, numerics_fitted_, leverages_,
                    s.gcv, s.cv, s.df, s.spar, static_cast<double>(n), areas_->work, method, 0, ier,
                    area);
@@ -194,6 +228,7 @@ int Analysis::fit(int method, Criteria& c, const math::Cancellation* cancel) {
   cv_ = s.cv;
   reported_cv_ = c.cv;
   // Before the derivative step, which works in the same area, takes the bands.
+  fit_spar_ = s.spar;
   spar_ = fitted_ok_ ? limits_spar(s.spar, n, norder_, areas_->work) : kNotANumber;
   // In the caller's units: that of the fit, or the one it was made at beyond either end.
   spline_spar_ = !fitted_ok_ ? kNotANumber : spar_ == s.spar ? c.spar : spar_to_caller(spar_);
@@ -205,16 +240,11 @@ int Analysis::fit(int method, Criteria& c, const math::Cancellation* cancel) {
 }
 
 int Analysis::derive(int order) {
-  order_ = order;
   if (order == 0) {
     estimate_ = fitted_;
     return 0;
   }
-  const int n = points_.n();
-  int ier = 0;
-  // From the fitted values in the numerics' units: the fit the area may hold unrounded.
-  derivatives::FITDERIV(n, n, 1, norder_, order, scaled_.x, numerics_fitted_, scaled_.x, estimate_,
-                        areas_->work, ier, areas_->wide, areas_->deep, areas_->mark);
+  int ier = estimate_in_numerics_units(order);
   if (ier == 0 && fitted_ok_) {
     scale_all(estimate_, estimate_exponent(order));
     if (!all_finite(estimate_)) ier = kEstimateBeyondRange;
@@ -223,12 +253,138 @@ int Analysis::derive(int order) {
   return ier;
 }
 
-void Analysis::prepare_limits(const math::Cancellation* cancel) {
+int Analysis::estimate_in_numerics_units(int order) {
+  const int n = points_.n();
+  int ier = 0;
+  // One value at every point: its fit is that constant at any SPAR and every derivative is 0
+  // exactly. The estimate's accuracy is relative to the largest estimate, which here is the
+  // rounding of the fit alone, so no precision could show it; the exact answer needs none.
+  if (fitted_ok_ && std::all_of(points_.y.begin(), points_.y.end(),
+                                [&](double y) { return y == points_.y.front(); })) {
+    std::fill(estimate_.begin(), estimate_.end(), 0.0);
+    return 0;
+  }
+  if (gaps_below(scaled_.x, kTooClose)) {
+    std::fill(estimate_.begin(), estimate_.end(), kNotANumber);
+    return kEstimateBeyondPrecision;
+  }
+  // The estimates of the narrower type a wider one was made to check, while it is checked.
+  std::vector<double> narrower;
+  for (;;) {
+    derivatives::FITDERIV(n, n, 1, norder_, order, scaled_.x, numerics_fitted_, scaled_.x,
+                          estimate_, areas_->work, ier, areas_->wide, areas_->deep, areas_->mark);
+    if (ier != 0 || !fitted_ok_) break;
+    // A fit that is not a number (a failed search, which reports itself) has no accuracy to
+    // keep.
+    if (!std::all_of(numerics_fitted_.begin(), numerics_fitted_.end(),
+                     [](double f) { return std::isfinite(f); })) {
+      return 0;
+    }
+    // The type the step ran in is the one the fit was made in (the mark says which).
+    const int made_in = areas_->mark.holds_fit;
+    const bool within = accurate(order, made_in);
+    if (!narrower.empty()) {
+      // Where this type's estimates agree with the narrower one's, they stand.
+      const double apart = largest_difference(narrower, estimate_);
+      const double largest = largest_magnitude(estimate_);
+      if (within && apart <= derivatives::kEstimateTolerance * 0.1 * largest) return 0;
+      // Deep's own error: wide's (that difference) shrunk by the ratio of their roundings, the
+      // errors of one procedure in two types growing alike.
+      constexpr double kShrink =
+          derivatives::kRoundingUnit<smoother::deep> / derivatives::kRoundingUnit<smoother::wide>;
+      if (within && made_in == smoother::kHoldsDeepFit &&
+          apart * kShrink * derivatives::kFitErrorUnits <=
+              derivatives::kEstimateTolerance * largest) {
+        return 0;
+      }
+      narrower.clear();
+    } else if (within && (!close_abscissae() || made_in == smoother::kHoldsDeepFit)) {
+      return 0;  // nothing wider to check deep with
+    }
+    // Not shown accurate: made again in the next type, which checks these estimates where they
+    // met their bound (a fit at x closer than the data the bound was measured on may carry more
+    // error than it counts), or takes their place where they did not.
+    if (made_in == smoother::kHoldsDeepFit) {
+      ier = kEstimateBeyondPrecision;
+      break;
+    }
+    if (within) narrower = estimate_;
+    if (!refit_at_least(made_in + 1)) {
+      if (within) {
+        estimate_ = narrower;
+        return 0;
+      }
+      ier = kEstimateBeyondPrecision;
+      break;
+    }
+  }
+  std::fill(estimate_.begin(), estimate_.end(), kNotANumber);
+  return ier;
+}
+
+// x closer than the data the estimate's bound was measured on (close pairs down to 1e-5 of the
+// span): there the fit's own error, which the bound counts as measured, may be far larger.
+bool Analysis::close_abscissae() const {
+  return gaps_below(scaled_.x, kCloseAbscissae);
+}
+
+bool Analysis::accurate(int order, int made_in) {
+  const int n = points_.n();
+  double largest = 0;
+  for (double e : estimate_) largest = std::max(largest, std::abs(e));
+  std::vector<int>& intervals = areas_->check_intervals;
+  intervals.resize(sz(n));
+  const std::size_t size = derivatives::estimate_accuracy_size(n, norder_);
+  const auto within = [&](auto& storage, auto type) {
+    using T = decltype(type);
+    storage.resize(size);
+    const double sensitivity = derivatives::estimate_sensitivity<T>(
+        scaled_.x, numerics_fitted_, n, norder_, order, std::span<T>(storage), intervals);
+    const bool ok = derivatives::estimates_within_tolerance<T>(sensitivity, largest);
+    storage = {};  // the check's storage is not kept
+    return ok;
+  };
+  if (made_in == smoother::kHoldsDeepFit) {
+    std::vector<smoother::deep> storage;
+    return within(storage, smoother::deep{});
+  }
+  if (made_in == smoother::kHoldsWideFit) {
+    std::vector<smoother::wide> storage;
+    return within(storage, smoother::wide{});
+  }
+  std::vector<double> storage;
+  return within(storage, 0.0);
+}
+
+bool Analysis::refit_at_least(int type) {
+  const int n = points_.n();
+  if (type == smoother::kHoldsWideFit) {
+    areas_->wide.resize(derivatives::fitderiv_wide_size(n, norder_, 1));
+  } else {
+    areas_->deep.resize(smoother::smooth_deep_size(n, norder_, 1));
+  }
+  Criteria c{fit_spar_, 0, 0, 0};
+  int ier = 0;
+  smoother::SMOOTH(
+      n, 1, norder_, scaled_.x, scaled_.w, scaled_.y, numerics_fitted_, leverages_, c.gcv, c.cv,
+      c.df, c.spar, static_cast<double>(n), areas_->work, 1, 0, ier,
+      smoother::SmoothArea{areas_->state_space, areas_->wide, areas_->deep, areas_->mark, type});
+  // The fitted values are the widest fit's, rounded.
+  fitted_ = numerics_fitted_;
+  scale_all(fitted_, -exponents_.y);
+  return ier == 0 && areas_->mark.holds_fit == type;
+}
+
+bool Analysis::prepare_limits(const math::Cancellation* cancel) {
   const int n = points_.n();
   if (!areas_->limits) areas_->limits.emplace(n, norder_);
   std::fill(half_widths_.begin(), half_widths_.end(), 0.0);
-  derivatives::column_variances(scaled_.x, spar_, n, norder_, scaled_.w, areas_->limits->v,
-                                *areas_->limits, cancel);
+  if (norder_ > 2 && gaps_below(scaled_.x, kTooClose)) {
+    std::fill(areas_->limits->v.begin(), areas_->limits->v.end(), kNotANumber);
+    return false;
+  }
+  return derivatives::column_variances(scaled_.x, spar_, n, norder_, scaled_.w, areas_->limits->v,
+                                       *areas_->limits, cancel) == derivatives::RowsOutcome::formed;
 }
 
 math::Fault Analysis::form_limits(double t, double cv) {
@@ -244,8 +400,8 @@ math::Fault Analysis::form_limits(double t, double cv) {
   return fault;
 }
 
-math::Fault Analysis::limits(double t, double cv, const math::Cancellation* cancel) {
-  prepare_limits(cancel);
+math::Fault Analysis::limits(double t, double cv, bool& formed, const math::Cancellation* cancel) {
+  formed = prepare_limits(cancel);
   return form_limits(t, cv);
 }
 

@@ -69,9 +69,15 @@ class Analysis {
   // The estimate of derivative `order` at every point: the fitted values themselves for 0,
   // else FITDERIV of them (the interpolating spline of order norder, continued in wide or deep
   // after a fit made in that type too).
-  // Returns FITDERIV's code (0 for order 0), or kEstimateBeyondRange for estimates that leave
-  // the double range once scaled back; after a code but 0, or after a refused fit, the
-  // estimates are NaN.
+  // Where a bound from the interpolation's conditioning on these data shows the estimates made
+  // in the fit's type may be off by more than 1e-3 of their largest magnitude, the fit is made
+  // again in the next wider type (wide, then deep) and the step with it; where even deep does
+  // not meet the bound, the code is kEstimateBeyondPrecision. The fitted values are then those of
+  // the widest fit made, rounded.
+  // Returns FITDERIV's code (0 for order 0) or that one, or kEstimateBeyondRange for estimates
+  // that leave the double range once scaled back; after a code but 0, or after a refused fit,
+  // the estimates are NaN.
+  static constexpr int kEstimateBeyondPrecision = 100;
   int derive(int order);
   std::span<const double> estimate() const { return estimate_; }
 
@@ -85,10 +91,13 @@ class Analysis {
   // it). A SPAR past t = 20, where the fit is the polynomial to the last bit and is made at
   // SPAR(20), has its limits made there too. Half-widths beyond the double range once scaled
   // back are a beyond_range fault.
+  // prepare_limits and limits say whether every variance was formed within its bound: false
+  // when a row is beyond every precision the step has (or the operators cannot be formed), the
+  // half-widths then NaN.
   // cancel, when given, is asked before every block of rows.
-  void prepare_limits(const math::Cancellation* cancel = nullptr);
+  bool prepare_limits(const math::Cancellation* cancel = nullptr);
   math::Fault form_limits(double t, double cv);
-  math::Fault limits(double t, double cv, const math::Cancellation* cancel = nullptr);
+  math::Fault limits(double t, double cv, bool& formed, const math::Cancellation* cancel = nullptr);
   std::span<const double> half_widths() const { return half_widths_; }
   // The standard errors of the estimates after limits (or prepare_limits): v^0.5 * cv^0.5, the
   // half-widths of t = 1, into se (n values); a fault as form_limits.
@@ -112,13 +121,20 @@ class Analysis {
   double numerics_cv(double cv) const;
   int estimate_exponent(int order) const { return order * exponents_.x - exponents_.y; }
 
+  // Whether the estimates just made in the type made_in (0 double, or the mark's wide or deep)
+  // meet the bound; the fit made again in at least `type`, and whether it was.
+  int estimate_in_numerics_units(int order);  // derive's work, the estimates left unscaled
+  bool accurate(int order, int made_in);
+  bool refit_at_least(int type);
+  bool close_abscissae() const;
+
   Points points_;
   Exponents exponents_;  // set while scaled_ is made
   Points scaled_;        // the points the numerics see
   int w_exponent_;       // the points' variance factors over the caller's, as a power of two
   int norder_;
-  int order_ = 0;           // of the last estimate
   bool fitted_ok_ = false;  // the last fit succeeded
+  double fit_spar_ = 0;     // its SPAR in the numerics' units
   double spar_ = 0;  // the SPAR of its limits in the numerics' units (NaN after a refused fit)
   double cv_ = 0;    // its CV in the numerics' units
   double reported_cv_ = 0;  // and as fit returned it

@@ -243,7 +243,10 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
            fault_text(math::Fault::beyond_range));
     }
     if (derive_ier != 0) {
-      fail("the derivative estimate failed: a zero pivot in the interpolation system");
+      fail(derive_ier == analysis::Analysis::kEstimateBeyondPrecision
+               ? "the derivative estimate cannot be made to its accuracy: the interpolation of the "
+                 "fit at these x is beyond every precision the estimate has"
+               : "the derivative estimate failed: a zero pivot in the interpolation system");
     }
     if (interpolant && options.t) {
       if (std::isnan(c.cv)) {
@@ -251,8 +254,15 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
             "the limits need the variance estimate CV, which this fit leaves undefined (0/0: "
             "it interpolates the data)");
       }
-      const math::Fault fault = a.limits(*options.t, c.cv, &cancellation);
+      bool formed = false;
+      const math::Fault fault = a.limits(*options.t, c.cv, formed, &cancellation);
       if (fault != math::Fault::none) fail("the limits met a domain failure: " + fault_text(fault));
+      if (!formed) {
+        fail(
+            "the limits cannot be formed to their accuracy: a row of the estimate's operator is "
+            "beyond every precision the interval step has, or the operator cannot be made at "
+            "this SPAR");
+      }
       for (double h : a.half_widths()) {
         if (!std::isfinite(h)) fail("the limits could not be formed at SPAR " + shown(c.spar));
       }

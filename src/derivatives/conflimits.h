@@ -10,6 +10,11 @@
 
 namespace flexfit::derivatives {
 
+// How the interval step's rows came out: all formed; an operator that could not be formed (see
+// below); or a row that no floating type the step has forms within its bound (the variances are
+// then NaN, as for the other).
+enum class RowsOutcome { formed, no_operators, beyond_precision };
+
 // Steps 1 and 2 of the interval step for the current fit (its SPAR): v[j] = sum over i of
 // A(j, i)^2 * w(i), the variance factor of estimate j, where A is the operator that turns
 // responses into the reported estimates (the smoother matrix H at spar, followed for
@@ -21,13 +26,14 @@ namespace flexfit::derivatives {
 // NaN for every point for a request SMOOTH refuses (n <= 2 norder + 1, norder outside 2..10),
 // and when the operators cannot be formed (spar not a number or out of reach
 // of the data's scale, a zero pivot of the interpolation system), or when `areas` do not serve
-// n points at this norder. n <= 0: nothing is written.
+// n points at this norder, and when no type forms a row within its bound. n <= 0: nothing is
+// written.
 // Time grows as n^2 (n rows of O(n (m^2 + norder)) each); storage, in `areas`, as n.
 // Preconditions: x strictly increasing; x, w and v hold n values.
 // cancel, when given, is asked before every block of rows (math/cancellation.h).
-void column_variances(std::span<const double> x, double spar, int n, int norder,
-                      std::span<const double> w, std::span<double> v, ConfLimitsAreas& areas,
-                      const math::Cancellation* cancel = nullptr);
+RowsOutcome column_variances(std::span<const double> x, double spar, int n, int norder,
+                             std::span<const double> w, std::span<double> v, ConfLimitsAreas& areas,
+                             const math::Cancellation* cancel = nullptr);
 
 // CONFLIMITS: half-widths hw[0..n) of the confidence intervals around the estimates of the
 // current analysis (fitted values for norder = 2, derivatives of order norder - 2 above):
@@ -42,8 +48,8 @@ void column_variances(std::span<const double> x, double spar, int n, int norder,
 // hw[j] is NaN when the operators cannot be formed, and NaN when cv is NaN. n <= 0: hw
 // untouched. Writes nothing and reads nothing: the dialogue asks for t itself, between
 // column_variances and form_half_widths.
-void CONFLIMITS(std::span<const double> x, double spar, int n, int norder, double cv,
-                std::span<const double> w, double t, std::span<double> hw, ConfLimitsAreas& areas,
-                math::Fault& fault);
+RowsOutcome CONFLIMITS(std::span<const double> x, double spar, int n, int norder, double cv,
+                       std::span<const double> w, double t, std::span<double> hw,
+                       ConfLimitsAreas& areas, math::Fault& fault);
 
 }  // namespace flexfit::derivatives

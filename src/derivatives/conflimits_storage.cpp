@@ -7,9 +7,6 @@ ConfLimitsAreas::ConfLimitsAreas(int n, int norder)
     : points(std::max(n, 0)),
       order(norder),
       narrow(points, norder),
-      middle(points, norder),
-      broad(points, norder),
-      deepest(points, norder),
       v(static_cast<std::size_t>(points)) {}
 
 }  // namespace flexfit::derivatives

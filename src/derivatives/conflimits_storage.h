@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "derivatives/estimate_operator.h"
@@ -28,7 +30,7 @@ struct OperatorAreas {
       smoother.resize(smoother::state_space_smoother_size(n, norder));
       smoother_scratch.resize(smoother::state_space_prepare_work_size(n, norder));
       apply_scratch.resize(smoother::state_space_apply_work_size(n, norder));
-      estimate.resize(estimate_operator_size(n, norder));
+      if (norder > 2) estimate.resize(estimate_operator_size(n, norder));  // z = e_j at 2
     }
     row.resize(nn * smoother::kSmootherBlock);
     result.resize(nn * smoother::kSmootherBlock);
@@ -38,22 +40,57 @@ struct OperatorAreas {
   std::vector<int> intervals;
 };
 
-// Everything the interval step works in, for n points and penalty order norder: allocated once,
-// when the caller makes it, so that the step itself allocates nothing. Its size grows linearly
-// with n: the operators in each type a row may need (double, double-double, wide, deep, each
-// taken where the one before cancels too much), and the sums V.
+// Everything the interval step works in, for n points and penalty order norder: the double
+// operators and the sums V when the caller makes it, each wider type's operators (double-double,
+// wide, deep, each taken where the one before cancels too much) the first time a row needs that
+// type, so that data whose rows all hold in double never pay for the wider ones. Its size grows
+// linearly with n.
 struct ConfLimitsAreas {
   ConfLimitsAreas(int n, int norder);
   // Whether the areas serve n points at this penalty order.
   bool serve(int n, int norder) const { return n <= points && norder == order; }
 
+  // The operators' areas in F, made on first use.
+  template <class F>
+  OperatorAreas<F>& tier() {
+    if constexpr (std::is_same_v<F, double>) {
+      return narrow;
+    } else {
+      std::optional<OperatorAreas<F>>& made = wider<F>();
+      if (!made) made.emplace(points, order);
+      return *made;
+    }
+  }
+  // Whether a row has needed F since the areas were made.
+  template <class F>
+  bool made() {
+    if constexpr (std::is_same_v<F, double>) {
+      return true;
+    } else {
+      return wider<F>().has_value();
+    }
+  }
+
   int points;
   int order;
   OperatorAreas<double> narrow;
-  OperatorAreas<smoother::dd> middle;
-  OperatorAreas<smoother::wide> broad;
-  OperatorAreas<smoother::deep> deepest;
   std::vector<double> v;
+
+ private:
+  template <class F>
+  std::optional<OperatorAreas<F>>& wider() {
+    if constexpr (std::is_same_v<F, smoother::dd>) {
+      return middle_;
+    } else if constexpr (std::is_same_v<F, smoother::wide>) {
+      return broad_;
+    } else {
+      static_assert(std::is_same_v<F, smoother::deep>);
+      return deepest_;
+    }
+  }
+  std::optional<OperatorAreas<smoother::dd>> middle_;
+  std::optional<OperatorAreas<smoother::wide>> broad_;
+  std::optional<OperatorAreas<smoother::deep>> deepest_;
 };
 
 }  // namespace flexfit::derivatives

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "derivatives/estimate_operator.h"
+#include "derivatives/rounding_unit.h"
 #include "smoother/deep_float.h"
 #include "smoother/double_double.h"
 #include "smoother/state_space_smoother.h"
@@ -45,6 +46,12 @@ constexpr double operator_error<smoother::deep>(int norder) {
 
 // What a variance's square root may carry: a band's width to six digits, with room to spare.
 inline constexpr double kRowTolerance = 1e-7;
+
+// How much the smoother may enlarge a vector, |w a| against |w z| (a = H' z is w a = H (w z)):
+// H reproduces constants and its rows are kernels of bounded mass, a few units at most, the
+// polynomial projection at the far end included. A computed row beyond this has blown up in the
+// type's own rounding, whatever its error model says.
+inline constexpr double kSmootherGain = 100;
 
 // The operators of one precision, formed on first use: the smoother matrix H of the state-space
 // fit (state_space_smoother.h) and the derivative estimate's (estimate_operator.h).
@@ -110,25 +117,33 @@ void operator_rows(const Operators<F>& ops, const int* rows, int count, int n, i
   }
 }
 
-// The row's error in F is about operator_error * scale in its entries, which carries the
-// largest entries, and with them sqrt(V(j)), to that over largest_result: whether that stays
-// within kRowTolerance (false when either is not finite).
+// The bound on a row's error in F, on the scale of its |w a|: operator_error * scale, scale the
+// largest |w z| it smoothed, or `units` of F's rounding where the data showed more (a probe of
+// the same rows in two types, conflimits.cpp: far clusters of x make the smoother lose much more
+// at large SPAR than on the data the measured errors come from).
 template <class F>
-bool row_within_tolerance(F scale, F largest_result, int norder) {
-  const double bound = operator_error<F>(norder) * static_cast<double>(scale);
-  return bound <= kRowTolerance * static_cast<double>(largest_result);
+double row_error_bound(double scale, int norder, double units = 0) {
+  return std::max(operator_error<F>(norder), units * kRoundingUnit<F>) * scale;
 }
 
-// Whether a row that F formed with this scale and largest result (both rounded to double) is
-// sure to fail G's bound, so that it need not be formed in G: where F's own error is at most
-// half the largest result, the true largest lies within that error of it, and G's error bound
-// must exceed twice what kRowTolerance allows even at the top of that range. A row G would
-// serve is never passed over (G's own largest result lies in the same range).
-template <class F, class G>
-bool beyond(double scale, double largest_result, int norder) {
-  const double error = operator_error<F>(norder) * scale;
-  return error <= 0.5 * largest_result &&
-         operator_error<G>(norder) * scale > 2 * kRowTolerance * (largest_result + error);
+// Whether a row with this error bound, scale and largest |w a| (as computed) holds sqrt(V(j))
+// within kRowTolerance. The largest entry the row truly has is at least the computed one less the
+// bound, and a row larger than the smoother can make has blown up: neither can pass on its own
+// error. False when any of them is not finite.
+inline bool row_within_tolerance(double bound, double scale, double largest_result) {
+  return largest_result <= kSmootherGain * scale &&
+         bound <= kRowTolerance * (largest_result - bound);
+}
+
+// Whether a row that F formed with this scale, largest result and error bound is sure to fail
+// G's bound, so that it need not be formed in G: where F's row did not blow up and its error is
+// at most half the largest result, the true largest lies within that error of it, and G's error
+// bound (at least its smoother's) must exceed twice what kRowTolerance allows even at the top of
+// that range. A row G would serve is never passed over.
+template <class G>
+bool beyond(double scale, double largest_result, double error, int norder, double units) {
+  return largest_result <= kSmootherGain * scale && error <= 0.5 * largest_result &&
+         row_error_bound<G>(scale, norder, units) > 2 * kRowTolerance * (largest_result + error);
 }
 
 // V(j) = sum of a(i)^2 w(i) over the row a, in F.

@@ -84,10 +84,14 @@ void fit_and_derive(ProgramState& s, analysis::Analysis& a) {
   textio::WRITEFORM(kScreen, textio::kDfCvLayout, {"Smoother CV = ", s.cv});
   textio::PAUSE("Press <RETURN> to continue");
 
-  if (a.derive(s.order) == analysis::kEstimateBeyondRange) {
+  const int derived = a.derive(s.order);
+  if (derived == analysis::kEstimateBeyondRange) {
     textio::REPORTERROR(math::report_code(math::Fault::beyond_range));
   }
   if (const auto message = analysis::smoother_message(s.ier)) say(*message);
+  if (derived == analysis::Analysis::kEstimateBeyondPrecision) {
+    say("Derivative beyond every precision: written as NaN");
+  }
 }
 
 }  // namespace

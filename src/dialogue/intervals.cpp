@@ -2,12 +2,14 @@
 #include "dialogue/intervals.h"
 
 #include <cstddef>
+#include <string_view>
 
 #include "math/domain_functions.h"
 #include "textio/connections.h"
 #include "textio/flexfit_layouts.h"
 #include "textio/formatted_output.h"
 #include "textio/free_form_input.h"
+#include "textio/list_output.h"
 #include "textio/run_end.h"
 
 namespace flexfit::dialogue {
@@ -27,7 +29,11 @@ double ask_t_value(std::span<const double> counts, int n, double df) {
 }
 
 void estimate_intervals(ProgramState& state, analysis::Analysis& analysis) {
-  analysis.prepare_limits();
+  // Rows no precision forms within their bound leave NaN limits, which the results file shows.
+  if (!analysis.prepare_limits()) {
+    textio::WRITELIST(textio::kScreen,
+                      {std::string_view("Limits beyond every precision: written as NaN")});
+  }
   const double t = ask_t_value(analysis.points().counts, analysis.points().n(), state.df);
   const math::Fault fault = analysis.form_limits(t, state.cv);
   if (fault != math::Fault::none) textio::REPORTERROR(math::report_code(fault));

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "smoother/forced_inline.h"
 #include "smoother/wide_float.h"
 
 namespace flexfit::smoother {
@@ -49,27 +50,27 @@ struct dd {
 namespace dd_detail {
 
 // a + b = s + e exactly (Knuth), for any a, b.
-inline dd two_sum(double a, double b) {
+FLEXFIT_FORCED_INLINE inline dd two_sum(double a, double b) {
   const double s = a + b;
   const double bb = s - a;
   return {s, (a - (s - bb)) + (b - bb)};
 }
 
 // a + b = s + e exactly where |a| >= |b| (Dekker).
-inline dd fast_two_sum(double a, double b) {
+FLEXFIT_FORCED_INLINE inline dd fast_two_sum(double a, double b) {
   const double s = a + b;
   return {s, b - (s - a)};
 }
 
 // a = hi + lo with each half of 26 significant bits at most, so their products are exact.
-inline dd split(double a) {
+FLEXFIT_FORCED_INLINE inline dd split(double a) {
   const double t = 134217729.0 * a;  // 2^27 + 1
   const double hi = t - (t - a);
   return {hi, a - hi};
 }
 
 // a * b = p + e exactly (Dekker), while a * b neither overflows nor underflows.
-inline dd two_product(double a, double b) {
+FLEXFIT_FORCED_INLINE inline dd two_product(double a, double b) {
   const double p = a * b;
   const dd as = split(a), bs = split(b);
   return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
@@ -77,42 +78,43 @@ inline dd two_product(double a, double b) {
 
 }  // namespace dd_detail
 
+// Every operation is inlined where optimized (forced_inline.h), whatever else its file holds.
 // The algorithms: sum with a double DWPlusFP, sum AccurateDWPlusDW, product with a double
 // DWTimesFP1, product DWTimesDW1, quotient by a double DWDivFP1, quotient DWDivDW1 (the
 // paper's names). The sloppy sum, whose error grows without bound under cancellation, is not
 // used: the rows cancel.
-inline dd operator+(dd a, double b) {
+FLEXFIT_FORCED_INLINE inline dd operator+(dd a, double b) {
   const dd s = dd_detail::two_sum(a.hi, b);
   return dd_detail::fast_two_sum(s.hi, a.lo + s.lo);
 }
 
-inline dd operator+(dd a, dd b) {
+FLEXFIT_FORCED_INLINE inline dd operator+(dd a, dd b) {
   const dd s = dd_detail::two_sum(a.hi, b.hi);
   const dd t = dd_detail::two_sum(a.lo, b.lo);
   const dd v = dd_detail::fast_two_sum(s.hi, s.lo + t.hi);
   return dd_detail::fast_two_sum(v.hi, t.lo + v.lo);
 }
 
-inline dd operator*(dd a, double b) {
+FLEXFIT_FORCED_INLINE inline dd operator*(dd a, double b) {
   const dd c = dd_detail::two_product(a.hi, b);
   const dd t = dd_detail::fast_two_sum(c.hi, a.lo * b);
   return dd_detail::fast_two_sum(t.hi, t.lo + c.lo);
 }
 
-inline dd operator*(dd a, dd b) {
+FLEXFIT_FORCED_INLINE inline dd operator*(dd a, dd b) {
   const dd c = dd_detail::two_product(a.hi, b.hi);
   const double cross = a.hi * b.lo + a.lo * b.hi;
   return dd_detail::fast_two_sum(c.hi, c.lo + cross);
 }
 
-inline dd operator/(dd a, double b) {
+FLEXFIT_FORCED_INLINE inline dd operator/(dd a, double b) {
   const double th = a.hi / b;
   const dd p = dd_detail::two_product(th, b);
   const double delta = ((a.hi - p.hi) - p.lo) + a.lo;
   return dd_detail::fast_two_sum(th, delta / b);
 }
 
-inline dd operator/(dd a, dd b) {
+FLEXFIT_FORCED_INLINE inline dd operator/(dd a, dd b) {
   const double th = a.hi / b.hi;
   const dd r = b * th;
   const dd pi = dd_detail::two_sum(a.hi, -r.hi);

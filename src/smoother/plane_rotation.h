@@ -3,6 +3,7 @@
 
 #include "smoother/deep_float.h"
 #include "smoother/double_double.h"
+#include "smoother/forced_inline.h"
 #include "smoother/state_space_lanes.h"
 #include "smoother/wide_float.h"
 #include "smoother/wide_sqrt.h"
@@ -84,7 +85,7 @@ template <class F, class V = LanePair<F>>
 
 // The rotation that takes (a, b) to (r, 0), r = sqrt(a^2 + b^2) >= 0, in each lane.
 template <class F, class V = LanePair<F>>
-[[gnu::always_inline]] inline PlaneRotation<V> rotation_zeroing(V a, V b, V& r) {
+FLEXFIT_FORCED_INLINE inline PlaneRotation<V> rotation_zeroing(V a, V b, V& r) {
   const V sum = a * a + b * b;
   if (both_within(sum, SquareRange<F>::low(), SquareRange<F>::high())) [[likely]] {
     r = square_root(sum);
@@ -96,7 +97,7 @@ template <class F, class V = LanePair<F>>
 
 // (p, q) by the rotation, for one entry of each row.
 template <class V>
-[[gnu::always_inline]] inline void rotate(const PlaneRotation<V>& g, V& p, V& q) {
+FLEXFIT_FORCED_INLINE inline void rotate(const PlaneRotation<V>& g, V& p, V& q) {
   const V p0 = p;
   p = g.c * p0 + g.s * q;
   q = g.c * q - g.s * p0;

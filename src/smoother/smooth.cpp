@@ -203,7 +203,10 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
   const int m = norder;
   // The mark speaks of this call from here on, even when it is refused.
   area.mark = {0, 0, 0, 0};
-  const bool wide_needed = needs_wide_fit(m), deep_needed = needs_deep_fit(m);
+  const bool deep_asked = area.at_least == kHoldsDeepFit;
+  const bool wide_asked = area.at_least == kHoldsWideFit;
+  const bool wide_needed = needs_wide_fit(m) || wide_asked;
+  const bool deep_needed = needs_deep_fit(m) || deep_asked;
   const bool spans_fit = area.state_space.size() >= state_space_work_size(n, nvar, m) &&
                          (!wide_needed || area.wide_area.size() >= smooth_wide_size(n, m, nvar)) &&
                          (!deep_needed || area.deep_area.size() >= smooth_deep_size(n, m, nvar));
@@ -249,9 +252,9 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
     search(c, 2, spar, ier);
   }
   if (ier == 0 && area.cancel != nullptr) area.cancel->check();
-  if (ier == 0 && deep_needed && spar > c.deep_from_spar) {
+  if (ier == 0 && deep_needed && (spar > c.deep_from_spar || deep_asked)) {
     fit_in_deep(c, spar);
-  } else if (ier == 0 && wide_needed && spar > c.wide_from_spar) {
+  } else if (ier == 0 && wide_needed && (spar > c.wide_from_spar || wide_asked)) {
     fit_in_wide(c, spar);
   }
 }

@@ -30,6 +30,10 @@ struct SmoothArea {
   std::span<deep> deep_area;      // smooth_deep_size(n, norder, nvar) values where
                                   // needs_deep_fit(norder); else unused
   WideMark& mark;                 // what the two areas hold afterwards (wide_area.h)
+  // 0, or kHoldsWideFit / kHoldsDeepFit: the returned fit made again in at least that type,
+  // whatever the order and SPAR (for a derivative step the data show to need it); the area of
+  // that type must then be given, at any order.
+  int at_least = 0;
   // Asked before every fit of a search and before the fit in wide or deep; none by default.
   const math::Cancellation* cancel = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "smoother/forced_inline.h"
 #include "smoother/plane_rotation.h"
 #include "smoother/state_space_constants.h"
 #include "smoother/state_space_lanes.h"
@@ -74,35 +75,32 @@ using TriangleRotations = std::array<PlaneRotation<LanePair<F>>, kTriangleSize<M
 // Measurement update: R (predicted) takes in the row (sw, 0, ..., 0), sw = 1 / sqrt(w / omega).
 // One rotation per row of R, each filling the observation row further to the right.
 template <class F, int M>
-[[gnu::always_inline]] inline void measurement_update(LaneSquare<F, M>& r, LanePair<F> sw,
-                                                      MeasurementRotations<F, M>& rot) {
+FLEXFIT_FORCED_INLINE inline void measurement_update(LaneSquare<F, M>& r, LanePair<F> sw,
+                                                     MeasurementRotations<F, M>& rot) {
   using V = LanePair<F>;
   LaneVector<F, M> o;
   o[0] = sw;
   for (int k = 1; k < M; ++k) o[k] = both(F(0));
   pipelined_chain<M, M>(
-      [&](auto k) __attribute__((always_inline)) {
+      [&](auto k) FLEXFIT_FORCED_INLINE {
         V d;
         rot[k] = rotation_zeroing<F>(r[k][k], o[k], d);
         r[k][k] = d;
       },
-      [&](auto k) __attribute__((always_inline)) {
-        if_below<M>(
-            plus<1>(k), [&](auto l)
-                            __attribute__((always_inline)) { rotate(rot[k], r[k][l], o[l]); });
+      [&](auto k) FLEXFIT_FORCED_INLINE {
+        if_below<M>(plus<1>(k),
+                    [&](auto l) FLEXFIT_FORCED_INLINE { rotate(rot[k], r[k][l], o[l]); });
       },
-      [&](auto k) __attribute__((always_inline)) {
-        sweep<M>(
-            plus<2>(k), [&](auto l)
-                            __attribute__((always_inline)) { rotate(rot[k], r[k][l], o[l]); });
+      [&](auto k) FLEXFIT_FORCED_INLINE {
+        sweep<M>(plus<2>(k), [&](auto l) FLEXFIT_FORCED_INLINE { rotate(rot[k], r[k][l], o[l]); });
       });
 }
 
 // The same rotations on one right-hand side: z (M pairs) and the observation's sw * y.
 template <class F, int M>
-[[gnu::always_inline]] inline void measurement_rhs(const MeasurementRotations<F, M>& rot,
-                                                   LanePair<F>* z, LanePair<F> yo) {
-  count<M, M>([&](auto k) __attribute__((always_inline)) { rotate(rot[k], z[k], yo); });
+FLEXFIT_FORCED_INLINE inline void measurement_rhs(const MeasurementRotations<F, M>& rot,
+                                                  LanePair<F>* z, LanePair<F> yo) {
+  count<M, M>([&](auto k) FLEXFIT_FORCED_INLINE { rotate(rot[k], z[k], yo); });
 }
 
 // Time update over an interval of scaled length rho: R (information on the state at the start,
@@ -113,9 +111,9 @@ template <class F, int M>
 // above); what it gathers from B is then row k of the new R, upper triangular by construction:
 // row j of B is only mixed with rows of R below k before row k meets it.
 template <class F, int M>
-[[gnu::always_inline]] inline void time_update(const StateSpaceMatrices<F, M>& mats,
-                                               LanePair<F> kappa, LanePair<F> rho,
-                                               LaneSquare<F, M>& r, TriangleRotations<F, M>& rot) {
+FLEXFIT_FORCED_INLINE inline void time_update(const StateSpaceMatrices<F, M>& mats,
+                                              LanePair<F> kappa, LanePair<F> rho,
+                                              LaneSquare<F, M>& r, TriangleRotations<F, M>& rot) {
   using V = LanePair<F>;
   LaneVector<F, M> sigma;
   const V inv = both(F(1)) / rho;
@@ -133,23 +131,19 @@ template <class F, int M>
   LaneSquare<F, M> right;
   for (auto& row : right) row.fill(both(F(0)));
   pipelined_rotations<M>(
-      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+      [&](auto at, auto k, auto j) FLEXFIT_FORCED_INLINE {
         V d;
         rot[at] = rotation_zeroing<F>(a[j][j], r[k][j], d);
         a[j][j] = d;
       },
-      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
-        if_below<M>(
-            plus<1>(j), [&](auto l)
-                            __attribute__((always_inline)) { rotate(rot[at], a[j][l], r[k][l]); });
+      [&](auto at, auto k, auto j) FLEXFIT_FORCED_INLINE {
+        if_below<M>(plus<1>(j),
+                    [&](auto l) FLEXFIT_FORCED_INLINE { rotate(rot[at], a[j][l], r[k][l]); });
       },
-      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
-        sweep<M>(
-            plus<2>(j), [&](auto l)
-                            __attribute__((always_inline)) { rotate(rot[at], a[j][l], r[k][l]); });
-        sweep<M>(
-            k, [&](auto l)
-                   __attribute__((always_inline)) { rotate(rot[at], b[j][l], right[k][l]); });
+      [&](auto at, auto k, auto j) FLEXFIT_FORCED_INLINE {
+        sweep<M>(plus<2>(j),
+                 [&](auto l) FLEXFIT_FORCED_INLINE { rotate(rot[at], a[j][l], r[k][l]); });
+        sweep<M>(k, [&](auto l) FLEXFIT_FORCED_INLINE { rotate(rot[at], b[j][l], right[k][l]); });
       });
   for (int k = 0; k < M; ++k) {
     for (int l = k; l < M; ++l) r[k][l] = right[k][l];
@@ -158,11 +152,11 @@ template <class F, int M>
 
 // The same rotations on one right-hand side z (M pairs): the rows of A start at 0.
 template <class F, int M>
-[[gnu::always_inline]] inline void time_rhs(const TriangleRotations<F, M>& rot, LanePair<F>* z) {
+FLEXFIT_FORCED_INLINE inline void time_rhs(const TriangleRotations<F, M>& rot, LanePair<F>* z) {
   LaneVector<F, M> za;
   for (int j = 0; j < M; ++j) za[j] = both(F(0));
   each_rotation<M>([&](auto at, auto k, auto j)
-                       __attribute__((always_inline)) { rotate(rot[at], za[j], z[k]); });
+                       FLEXFIT_FORCED_INLINE { rotate(rot[at], za[j], z[k]); });
 }
 
 // The combination at one point of the forward information (rf) and the backward one (rb, in
@@ -170,10 +164,10 @@ template <class F, int M>
 // rotates rb's rows into rf in the order of the time update, then solves C' q = e_0 for the
 // triangle C. The prediction of y_i is q . zc and its variance |q|^2.
 template <class F, int M>
-[[gnu::always_inline]] inline LanePair<F> combination(const LaneSquare<F, M>& rf,
-                                                      const LaneSquare<F, M>& rb,
-                                                      LaneVector<F, M>& q,
-                                                      TriangleRotations<F, M>& rot) {
+FLEXFIT_FORCED_INLINE inline LanePair<F> combination(const LaneSquare<F, M>& rf,
+                                                     const LaneSquare<F, M>& rb,
+                                                     LaneVector<F, M>& q,
+                                                     TriangleRotations<F, M>& rot) {
   using V = LanePair<F>;
   LaneSquare<F, M> c;
   for (int i = 0; i < M; ++i) {
@@ -184,20 +178,18 @@ template <class F, int M>
     for (int j = k; j < M; ++j) l[k][j] = (j % 2 == 0) ? rb[k][j] : -rb[k][j];
   }
   pipelined_rotations<M>(
-      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
+      [&](auto at, auto k, auto j) FLEXFIT_FORCED_INLINE {
         V d;
         rot[at] = rotation_zeroing<F>(c[j][j], l[k][j], d);
         c[j][j] = d;
       },
-      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
-        if_below<M>(
-            plus<1>(j), [&](auto i)
-                            __attribute__((always_inline)) { rotate(rot[at], c[j][i], l[k][i]); });
+      [&](auto at, auto k, auto j) FLEXFIT_FORCED_INLINE {
+        if_below<M>(plus<1>(j),
+                    [&](auto i) FLEXFIT_FORCED_INLINE { rotate(rot[at], c[j][i], l[k][i]); });
       },
-      [&](auto at, auto k, auto j) __attribute__((always_inline)) {
-        sweep<M>(
-            plus<2>(j), [&](auto i)
-                            __attribute__((always_inline)) { rotate(rot[at], c[j][i], l[k][i]); });
+      [&](auto at, auto k, auto j) FLEXFIT_FORCED_INLINE {
+        sweep<M>(plus<2>(j),
+                 [&](auto i) FLEXFIT_FORCED_INLINE { rotate(rot[at], c[j][i], l[k][i]); });
       });
   V v = both(F(0));
   for (int j = 0; j < M; ++j) {
@@ -212,16 +204,16 @@ template <class F, int M>
 // The prediction from one right-hand side: zf (forward, M pairs) and zb (backward), rotated as
 // in the combination, then q . zc.
 template <class F, int M>
-[[gnu::always_inline]] inline LanePair<F> combination_rhs(const TriangleRotations<F, M>& rot,
-                                                          const LaneVector<F, M>& q,
-                                                          const LanePair<F>* zf,
-                                                          const LanePair<F>* zb) {
+FLEXFIT_FORCED_INLINE inline LanePair<F> combination_rhs(const TriangleRotations<F, M>& rot,
+                                                         const LaneVector<F, M>& q,
+                                                         const LanePair<F>* zf,
+                                                         const LanePair<F>* zb) {
   using V = LanePair<F>;
   LaneVector<F, M> zc, t;
   for (int j = 0; j < M; ++j) zc[j] = zf[j];
   for (int k = 0; k < M; ++k) t[k] = zb[k];
   each_rotation<M>([&](auto at, auto k, auto j)
-                       __attribute__((always_inline)) { rotate(rot[at], zc[j], t[k]); });
+                       FLEXFIT_FORCED_INLINE { rotate(rot[at], zc[j], t[k]); });
   V p = both(F(0));
   for (int j = 0; j < M; ++j) p = p + q[j] * zc[j];
   return p;

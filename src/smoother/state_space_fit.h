@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 
+#include "smoother/deep_float.h"
 #include "smoother/state_space_blocks.h"
 #include "smoother/state_space_filters.h"
 #include "smoother/state_space_order.h"
@@ -184,5 +185,15 @@ void state_space_fit(int n, int nvar, int m, std::span<const double> x, std::spa
                                                        gcv, cv, df, work, ier);
   });
 }
+
+// The fit in each of the product's types is compiled once, in state_space_fit_<type>.cpp, not in
+// every file that calls it; any other type (a test's reference) is instantiated where it is used.
+#define FLEXFIT_STATE_SPACE_FIT(F)                                                           \
+  template void state_space_fit<F>(int, int, int, std::span<const double>,                   \
+                                   std::span<const double>, std::span<const double>, double, \
+                                   std::span<F>, std::span<F>, F&, F&, F&, std::span<F>, int&)
+extern FLEXFIT_STATE_SPACE_FIT(double);
+extern FLEXFIT_STATE_SPACE_FIT(wide);
+extern FLEXFIT_STATE_SPACE_FIT(deep);
 
 }  // namespace flexfit::smoother

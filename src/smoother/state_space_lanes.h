@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "smoother/forced_inline.h"
 #include "smoother/wide_float.h"
 #include "smoother/wide_sqrt.h"
 
@@ -38,19 +39,21 @@ struct Lanes<double> {
 template <class F>
 struct ScalarPair {
   F v[2];
-  friend ScalarPair operator+(const ScalarPair& a, const ScalarPair& b) {
+  FLEXFIT_FORCED_INLINE friend ScalarPair operator+(const ScalarPair& a, const ScalarPair& b) {
     return {{a.v[0] + b.v[0], a.v[1] + b.v[1]}};
   }
-  friend ScalarPair operator-(const ScalarPair& a, const ScalarPair& b) {
+  FLEXFIT_FORCED_INLINE friend ScalarPair operator-(const ScalarPair& a, const ScalarPair& b) {
     return {{a.v[0] - b.v[0], a.v[1] - b.v[1]}};
   }
-  friend ScalarPair operator*(const ScalarPair& a, const ScalarPair& b) {
+  FLEXFIT_FORCED_INLINE friend ScalarPair operator*(const ScalarPair& a, const ScalarPair& b) {
     return {{a.v[0] * b.v[0], a.v[1] * b.v[1]}};
   }
-  friend ScalarPair operator/(const ScalarPair& a, const ScalarPair& b) {
+  FLEXFIT_FORCED_INLINE friend ScalarPair operator/(const ScalarPair& a, const ScalarPair& b) {
     return {{a.v[0] / b.v[0], a.v[1] / b.v[1]}};
   }
-  friend ScalarPair operator-(const ScalarPair& a) { return {{-a.v[0], -a.v[1]}}; }
+  FLEXFIT_FORCED_INLINE friend ScalarPair operator-(const ScalarPair& a) {
+    return {{-a.v[0], -a.v[1]}};
+  }
 };
 using WidePair = ScalarPair<wide>;
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "smoother/forced_inline.h"
 #include "smoother/order_limits.h"
 
 namespace flexfit::smoother {
@@ -54,7 +55,7 @@ template <int M>
 inline constexpr bool kWrittenOut = M <= kWrittenOutOrder;
 
 template <class Fn, int... I>
-[[gnu::always_inline]] inline void each_of(std::integer_sequence<int, I...>, Fn&& fn) {
+FLEXFIT_FORCED_INLINE inline void each_of(std::integer_sequence<int, I...>, Fn&& fn) {
   (fn(std::integral_constant<int, I>{}), ...);
 }
 
@@ -71,7 +72,7 @@ void with_order(int m, Fn&& fn) {
 
 // i + D, a constant where i is one.
 template <int D, class I>
-[[gnu::always_inline]] inline auto plus(I i) {
+FLEXFIT_FORCED_INLINE inline auto plus(I i) {
   if constexpr (std::is_integral_v<I>) {
     return i + D;
   } else {
@@ -81,21 +82,19 @@ template <int D, class I>
 
 // fn(i) for i = from .. To - 1, written out where from is a constant.
 template <int To, class From, class Fn>
-[[gnu::always_inline]] inline void sweep(From from, Fn&& fn) {
+FLEXFIT_FORCED_INLINE inline void sweep(From from, Fn&& fn) {
   if constexpr (std::is_integral_v<From>) {
     for (int i = from; i < To; ++i) fn(i);
   } else if constexpr (From::value < To) {
-    each_of(
-        std::make_integer_sequence<int, To - From::value>{}, [&](auto t) __attribute__((
-                                                                 always_inline)) {
-          fn(std::integral_constant<int, From::value + decltype(t)::value>{});
-        });
+    each_of(std::make_integer_sequence<int, To - From::value>{}, [&](auto t) FLEXFIT_FORCED_INLINE {
+      fn(std::integral_constant<int, From::value + decltype(t)::value>{});
+    });
   }
 }
 
 // fn(i) if i < To, decided at compile time where i is a constant.
 template <int To, class I, class Fn>
-[[gnu::always_inline]] inline void if_below(I i, Fn&& fn) {
+FLEXFIT_FORCED_INLINE inline void if_below(I i, Fn&& fn) {
   if constexpr (std::is_integral_v<I>) {
     if (i < To) fn(i);
   } else if constexpr (I::value < To) {
@@ -105,7 +104,7 @@ template <int To, class I, class Fn>
 
 // fn(i) for i = 0 .. N - 1, written out for the orders M that are.
 template <int M, int N, class Fn>
-[[gnu::always_inline]] inline void count(Fn&& fn) {
+FLEXFIT_FORCED_INLINE inline void count(Fn&& fn) {
   if constexpr (kWrittenOut<M>) {
     sweep<N>(std::integral_constant<int, 0>{}, fn);
   } else {
@@ -115,27 +114,25 @@ template <int M, int N, class Fn>
 
 // fn(at, k, j) for the rotations of level tau.
 template <int M, class T, class Fn>
-[[gnu::always_inline]] inline void each_in_level(T tau, Fn&& fn) {
+FLEXFIT_FORCED_INLINE inline void each_in_level(T tau, Fn&& fn) {
   constexpr const Wavefront<M>& order = kWavefront<M>;
   if constexpr (std::is_integral_v<T>) {
     for (int at = order.start[tau]; at < order.start[tau + 1]; ++at)
       fn(at, order.k[at], order.j[at]);
   } else {
     constexpr int first = order.start[T::value], last = order.start[T::value + 1];
-    each_of(
-        std::make_integer_sequence<int, last - first>{}, [&](auto t) __attribute__((
-                                                             always_inline)) {
-          constexpr int at = first + decltype(t)::value;
-          fn(std::integral_constant<int, at>{}, std::integral_constant<int, order.k[at]>{},
-             std::integral_constant<int, order.j[at]>{});
-        });
+    each_of(std::make_integer_sequence<int, last - first>{}, [&](auto t) FLEXFIT_FORCED_INLINE {
+      constexpr int at = first + decltype(t)::value;
+      fn(std::integral_constant<int, at>{}, std::integral_constant<int, order.k[at]>{},
+         std::integral_constant<int, order.j[at]>{});
+    });
   }
 }
 
 // fn(at, k, j) for every rotation of the wavefront, level after level.
 template <int M, class Fn>
-[[gnu::always_inline]] inline void each_rotation(Fn&& fn) {
-  count<M, 2 * M - 1>([&](auto tau) __attribute__((always_inline)) { each_in_level<M>(tau, fn); });
+FLEXFIT_FORCED_INLINE inline void each_rotation(Fn&& fn) {
+  count<M, 2 * M - 1>([&](auto tau) FLEXFIT_FORCED_INLINE { each_in_level<M>(tau, fn); });
 }
 
 // The wavefront's rotations with the work of each split in three: compute(at, k, j) forms
@@ -144,8 +141,8 @@ template <int M, class Fn>
 // bulk is applied, so its square roots and divisions run while that work is done. (Every entry
 // sees the same rotations in the same order as row after row: the same results, bit for bit.)
 template <int M, class C, class K, class B>
-[[gnu::always_inline]] inline void pipelined_rotations(C&& compute, K&& critical, B&& bulk) {
-  count<M, 2 * M - 1>([&](auto tau) __attribute__((always_inline)) {
+FLEXFIT_FORCED_INLINE inline void pipelined_rotations(C&& compute, K&& critical, B&& bulk) {
+  count<M, 2 * M - 1>([&](auto tau) FLEXFIT_FORCED_INLINE {
     each_in_level<M>(tau, compute);
     if constexpr (std::is_integral_v<decltype(tau)>) {
       if (tau > 0) each_in_level<M>(tau - 1, bulk);
@@ -163,8 +160,8 @@ template <int M, class C, class K, class B>
 
 // The same split for a chain of N rotations one after the other (the measurement update).
 template <int M, int N, class C, class K, class B>
-[[gnu::always_inline]] inline void pipelined_chain(C&& compute, K&& critical, B&& bulk) {
-  count<M, N>([&](auto k) __attribute__((always_inline)) {
+FLEXFIT_FORCED_INLINE inline void pipelined_chain(C&& compute, K&& critical, B&& bulk) {
+  count<M, N>([&](auto k) FLEXFIT_FORCED_INLINE {
     compute(k);
     if constexpr (std::is_integral_v<decltype(k)>) {
       if (k > 0) bulk(k - 1);

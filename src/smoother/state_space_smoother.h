@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <span>
 
+#include "smoother/deep_float.h"
+#include "smoother/double_double.h"
 #include "smoother/state_space_blocks.h"
 #include "smoother/state_space_filters.h"
 #include "smoother/state_space_order.h"
+#include "smoother/wide_float.h"
 
 namespace flexfit::smoother {
 
@@ -276,5 +279,19 @@ void apply_state_space_smoother(int n, int m, std::span<const F> smoother, int n
                                                          work);
   });
 }
+
+// Preparation and application in each of the product's types are compiled once, in
+// state_space_smoother_<type>.cpp (KIND empty there), and declared extern (KIND extern) here for
+// every other file; any other type is instantiated where it is used.
+#define FLEXFIT_STATE_SPACE_SMOOTHER(KIND, F)                                           \
+  KIND template void prepare_state_space_smoother<F>(int, int, std::span<const double>, \
+                                                     std::span<const double>, double,   \
+                                                     std::span<F>, std::span<F>, int&); \
+  KIND template void apply_state_space_smoother<F>(                                     \
+      int, int, std::span<const F>, int, std::span<const F>, std::span<F>, bool, std::span<F>)
+FLEXFIT_STATE_SPACE_SMOOTHER(extern, double);
+FLEXFIT_STATE_SPACE_SMOOTHER(extern, dd);
+FLEXFIT_STATE_SPACE_SMOOTHER(extern, wide);
+FLEXFIT_STATE_SPACE_SMOOTHER(extern, deep);
 
 }  // namespace flexfit::smoother

@@ -169,6 +169,25 @@ TEST(Smooth, EstimatesTheDerivativeAskedFor) {
   for (double e : smooth(x, y, o).estimate) EXPECT_NEAR(e, 6, 1e-8);
 }
 
+// A constant has derivatives of 0 exactly, at every order and with every method, and its limits
+// are those of any other data at the same x (they do not depend on y).
+TEST(Smooth, DerivativesOfAConstantAreZero) {
+  const testing::Observations d = testing::wavy(40, 3);
+  const std::vector<double> constant(d.y.size(), 3.25);
+  for (const int derivative : {1, 2, 5, 8}) {
+    for (const Method method : {Method::gcv, Method::cv, Method::spar}) {
+      Options o;
+      o.derivative = derivative, o.method = method, o.spar = 1, o.t = 2;
+      const Fit f = smooth(d.x, constant, o);
+      for (std::size_t i = 0; i < f.x.size(); ++i) {
+        ASSERT_EQ(f.estimate[i], 0.0) << derivative << " " << i;
+        ASSERT_TRUE(std::isfinite(f.lower[i]) && f.lower[i] <= 0) << derivative << " " << i;
+        ASSERT_EQ(f.upper[i], -f.lower[i]) << derivative << " " << i;
+      }
+    }
+  }
+}
+
 // Limits only with t, around the estimate; t = 0 puts them on it. residual_df counts the
 // observations, not the merged points.
 TEST(Smooth, LimitsComeWithTAroundTheEstimate) {

@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "accuracy_check.h"
 #include "conflimits_fixture.h"
 #include "derivatives/conflimits_literal.h"
 #include "derivatives/fitderiv.h"
+#include "realistic_data.h"
 #include "smoother/smooth.h"
 
 namespace flexfit::derivatives {
@@ -250,6 +252,37 @@ TEST(ConfLimitsTest, StorageIsSizedFromTheNumberOfPoints) {
     ConfLimitsAreas other(points, norder);
     column_variances(set.x, fit.spar, set.n(), 2, set.w, v, other);
     for (double f : v) ASSERT_TRUE(std::isnan(f));
+  }
+}
+
+// A wider type's areas are made only when a row needs that type (or, from NORDER 3 on, for the
+// double-double probe): the curve never leaves double, the eighth derivative on 40 even points
+// near the polynomial needs no more than double-double, and on 274 uneven points at GCV's choice
+// (t = 8.5) it reaches deep.
+TEST(ConfLimitsTest, WiderTypesAreMadeOnlyForRowsThatNeedThem) {
+  struct Case {
+    std::vector<double> x, w;
+    int norder;
+    double spar;
+    bool dd, wide, deep;
+  };
+  const PointSet even = testing::equal_spacing_unit_weights(40);
+  const reference::PointSet uneven = reference::realistic_data(2, 300);
+  const std::vector<Case> cases = {
+      {even.x, even.w, 2, testing::gcv_fit(even, 2).spar, false, false, false},
+      {even.x, even.w, 10, 1e30, true, false, false},
+      {uneven.x, uneven.w, 10, reference::analyse(uneven, 10, 3, 0.0, uneven.n() - 2.0).spar,
+       true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x.size()) + " points, NORDER " + std::to_string(c.norder));
+    const int n = static_cast<int>(c.x.size());
+    std::vector<double> v(c.x.size());
+    ConfLimitsAreas areas(n, c.norder);
+    ASSERT_EQ(column_variances(c.x, c.spar, n, c.norder, c.w, v, areas), RowsOutcome::formed);
+    EXPECT_EQ(areas.made<smoother::dd>(), c.dd);
+    EXPECT_EQ(areas.made<smoother::wide>(), c.wide);
+    EXPECT_EQ(areas.made<smoother::deep>(), c.deep);
   }
 }
 

@@ -33,7 +33,10 @@ struct Rows {
     F largest = 0;
     const F scale = operator_row<F>(ops, j, s.n(), m, s.w, areas.row, areas.result,
                                     areas.apply_scratch, largest);
-    if constexpr (!std::is_same_v<F, Truth>) within = row_within_tolerance<F>(scale, largest, m);
+    if constexpr (!std::is_same_v<F, Truth>) {
+      const double sc = static_cast<double>(scale), lg = static_cast<double>(largest);
+      within = row_within_tolerance(row_error_bound<F>(sc, m), sc, lg);
+    }
     return static_cast<double>(row_sum<F>(std::span<const F>(areas.result), s.w, s.n()));
   }
   const reference::PointSet& s;

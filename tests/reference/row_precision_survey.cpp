@@ -84,6 +84,11 @@ struct Areas {
     return dv::form<F>(ops, s.x, spar, s.n(), m, s.w, a.smoother, a.smoother_scratch, a.estimate,
                        a.intervals);
   }
+  // Whether the step's bound holds for a row with this scale and largest result.
+  bool within(F scale, F largest, int m) const {
+    const double sc = static_cast<double>(scale), lg = static_cast<double>(largest);
+    return dv::row_within_tolerance(dv::row_error_bound<F>(sc, m), sc, lg);
+  }
   // Row j; returns V(j), leaves the scale and the largest result.
   F row_of(const ref::PointSet& s, int j, int m, F& scale, F& largest) {
     scale = dv::operator_row<F>(ops, j, s.n(), m, s.w, a.row, a.result, a.apply_scratch, largest);
@@ -172,7 +177,7 @@ void survey(const ref::PointSet& s, int m, const std::string& t_text, bool refer
     Truth ts = 0, tl = 0;
     v_true[j] = static_cast<double>(truth.row_of(s, j, m, ts, tl));
     v_deep[j] = v;
-    if (dv::row_within_tolerance<double>(scale, largest, m)) continue;
+    if (narrow.within(scale, largest, m)) continue;
     ++failing;
     sm::dd sd = 0, ld = 0;
     sm::wide sw = 0, lw = 0;
@@ -185,9 +190,9 @@ void survey(const ref::PointSet& s, int m, const std::string& t_text, bool refer
     op[1] = std::max(op[1], broad.error_against(s, truth, scale_t));
     op[2] = std::max(op[2], deepest.error_against(s, truth, scale_t));
     ratio = std::max(ratio, scale_t / static_cast<double>(tl));
-    if (dv::row_within_tolerance<sm::dd>(sd, ld, m)) {
+    if (middle.within(sd, ld, m)) {
       ++served[0];
-    } else if (dv::row_within_tolerance<sm::wide>(sw, lw, m)) {
+    } else if (broad.within(sw, lw, m)) {
       ++served[1];
     } else {
       ++served[2];
