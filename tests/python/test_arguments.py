@@ -104,7 +104,7 @@ def test_results_are_float64_arrays_and_numbers():
 def test_help_shows_the_signature_and_version_is_the_programs():
     text = pydoc.render_doc(flexfit.smooth)
     assert 'smooth(x, y, *, derivative=0, method="gcv", spar=None, df=None, norder=None, ' \
-           't=None, weights=None)' in text
+           't=None, weights=None, estimate="interpolant")' in text
     assert "read_results(path)" in pydoc.render_doc(flexfit.read_results)
     program = subprocess.run([ps.FLEXFIT, "--version"], capture_output=True, text=True)
     assert program.stdout.strip() == f"flexfit {flexfit.__version__}"
