@@ -178,8 +178,8 @@ double limits_spar(double spar, int n, int norder, std::span<const double> work)
   if (!(spar > 0)) return spar;
   const double scale = smoother::spar_scale<double>(n, norder, work);
   math::Fault fault = math::Fault::none;
-  const double polynomial = smoother::spar_of_search_variable(smoother::kGridLast, scale, fault);
-  const double data = smoother::spar_of_search_variable(-smoother::kGridLast, scale, fault);
+  const double polynomial = smoother::spar_of_search_variable(smoother::kLineLast, scale, fault);
+  const double data = smoother::spar_of_search_variable(-smoother::kLineLast, scale, fault);
   if (fault != math::Fault::none) return spar;
   return std::clamp(spar, data, polynomial);
 }
@@ -203,7 +203,7 @@ int Analysis::fit(int method, Criteria& c, const math::Cancellation* cancel) {
       areas_->state_space, areas_->wide, areas_->deep, areas_->mark, 0, cancel};
   smoother::SMOOTH(n, 1, norder_, scaled_.x, scaled_.w, scaled_.y, numerics_fitted_, leverages_,
                    s.gcv, s.cv, s.df, s.spar, static_cast<double>(n), areas_->work, method, 0, ier,
-                   area);
+                   area, &search_);
   const bool refused_before_fitting = ier > 0 && ier <= 7;
   if (!refused_before_fitting) {
     c.df = s.df;
@@ -225,6 +225,13 @@ int Analysis::fit(int method, Criteria& c, const math::Cancellation* cancel) {
     }
   }
   fitted_ok_ = ier == 0;
+  if (!fitted_ok_) search_ = smoother::SearchReport{};
+  // The other minima the search saw, in the caller's units (the criteria of GCV and CV scale).
+  for (int i = 0; i < search_.other_count; ++i) {
+    smoother::ReportedMinimum& o = search_.other[sz(i)];
+    o.spar = spar_to_caller(o.spar);
+    if (method != 2) o.criterion = criterion_to_caller(o.criterion);
+  }
   cv_ = s.cv;
   reported_cv_ = c.cv;
   // Before the derivative step, which works in the same area, takes the bands.

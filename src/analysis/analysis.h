@@ -10,6 +10,7 @@
 #include "math/cancellation.h"
 #include "math/domain_functions.h"
 #include "smoother/search_fault.h"
+#include "smoother/search_report.h"
 
 namespace flexfit::analysis {
 
@@ -64,6 +65,8 @@ class Analysis {
   // cancel, when given, is asked before every fit of a search (math/cancellation.h).
   int fit(int method, Criteria& criteria, const math::Cancellation* cancel = nullptr);
   std::span<const double> fitted() const { return fitted_; }
+  // How the last fit's search ended (LineEnd::none after method 1 or a refused fit).
+  const smoother::SearchReport& search_report() const { return search_; }
   std::span<const double> leverages() const { return leverages_; }
 
   // The estimate of derivative `order` at every point: the fitted values themselves for 0,
@@ -137,8 +140,9 @@ class Analysis {
   double fit_spar_ = 0;     // its SPAR in the numerics' units
   double spar_ = 0;  // the SPAR of its limits in the numerics' units (NaN after a refused fit)
   double cv_ = 0;    // its CV in the numerics' units
-  double reported_cv_ = 0;  // and as fit returned it
-  double spline_spar_ = 0;  // the SPAR of its spline in the caller's units
+  double reported_cv_ = 0;           // and as fit returned it
+  double spline_spar_ = 0;           // the SPAR of its spline in the caller's units
+  smoother::SearchReport search_{};  // its other minima in the caller's units
   std::vector<double> fitted_;
   std::vector<double> numerics_fitted_;  // in the numerics' units
   std::vector<double> leverages_;

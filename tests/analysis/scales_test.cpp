@@ -185,8 +185,8 @@ TEST(Scales, FixedSparBeyondTheSearchRangeHasItsLimits) {
 }
 
 // DF targets whose square passes the largest double aim at the nearest fit, the interpolating
-// end or the polynomial, as any unreachable target; a search starting at SPAR 1e308 finds what
-// the default start finds.
+// end or the polynomial, as any unreachable target; a search starting at SPAR 1e308 or 5e-324
+// finds as low a GCV as the default start.
 TEST(Scales, TargetsAndStartsOfAnySizeAreSearchedSoundly) {
   const testing::Observations d = testing::wavy(50, 3);
   Options o;
@@ -212,7 +212,7 @@ TEST(Scales, TargetsAndStartsOfAnySizeAreSearchedSoundly) {
     gcv.spar = start;
     const Fit f = smooth(d.x, d.y, gcv);
     expect_finite(f);
-    EXPECT_NEAR(f.df, from_default.df, 1e-3 * from_default.df) << start;
+    EXPECT_LE(f.gcv, from_default.gcv * (1 + 1e-3)) << start;  // as low a GCV
   }
 }
 
