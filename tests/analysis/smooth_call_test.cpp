@@ -102,13 +102,13 @@ TEST(Smooth, RefusedFitsAreFitErrors) {
   EXPECT_LT(made.df, 20.0);
   for (double v : made.fitted) ASSERT_TRUE(std::isfinite(v));
 
-  // Abscissae 1e100 apart: an infinite SPAR scale, the logarithm of a starting SPAR over it 0.
+  // Abscissae 1e100 apart are fitted, but SPAR (as x^5 at NORDER 3) is beyond the doubles.
   x.clear(), y.clear();
   for (int i = 0; i < 12; ++i) x.push_back(i * 1e100), y.push_back((i * 7) % 5 + 1);
   Options far;
   far.derivative = 1, far.spar = 1;
   EXPECT_EQ(error_of([&] { smooth(x, y, far); }, Error::Kind::fit),
-            "the SPAR search met a domain failure: Logarithm of zero (LI-04)");
+            "the SPAR search met a domain failure: Result beyond the range of doubles (KO-02)");
 }
 
 // A missing value leaves its observation out: the same bits as without it.
