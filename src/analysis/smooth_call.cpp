@@ -1,6 +1,5 @@
 // smooth_call.cpp - flexfit::smooth: the input rules, then one analysis, then its values.
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/call_errors.h"
 #include "analysis/smoother_messages.h"
 #include "flexfit/flexfit.h"
 #include "math/cancellation.h"
@@ -23,20 +23,9 @@ namespace {
 
 constexpr int kMaxNorder = smoother::kMaxNorder;
 
-// A value as a message shows it: the shortest text that reads back as the same double.
-std::string shown(double v) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-  return std::string(text, end);
-}
-
-[[noreturn]] void refuse(const std::string& message) {
-  throw Error(Error::Kind::argument, message);
-}
-
-[[noreturn]] void fail(const std::string& message) {
-  throw Error(Error::Kind::fit, message);
-}
+using analysis::fail;
+using analysis::refuse;
+using analysis::shown;
 
 std::string fault_text(math::Fault fault) {
   return std::string(math::describe(fault)) + " (" + std::string(math::report_code(fault)) + ")";

@@ -15,9 +15,7 @@
 namespace flexfit {
 namespace {
 
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
+using testing::same_bits;
 
 std::vector<double> times_power_of_two(const std::vector<double>& v, int e) {
   std::vector<double> r;
