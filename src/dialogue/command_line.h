@@ -1,8 +1,11 @@
-// command_line.h - the two arguments a user may give at a shell: --help and --version.
+// command_line.h - the arguments a user may give at a shell: --help, --version, and which
+// derivative estimate the dialogue's analyses give (--estimate=).
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "flexfit/flexfit.h"
 
 namespace flexfit::dialogue {
 
@@ -14,10 +17,12 @@ enum class CommandLineRequest { run_dialogue, show_help, show_version, refuse };
 struct CommandLine {
   CommandLineRequest request = CommandLineRequest::run_dialogue;
   std::string_view refused;  // the first argument not taken, for CommandLineRequest::refuse
+  Estimate estimate = Estimate::interpolant;  // for CommandLineRequest::run_dialogue
 };
 
-// No arguments: the dialogue. Exactly "--help" or "--version": that text. Anything else (an
-// unknown argument, or a second argument after one of the two) is refused.
+// No arguments: the dialogue with the interpolant's estimate. One "--estimate=interpolant" or
+// "--estimate=spline": the dialogue with that estimate. Exactly "--help" or "--version": that
+// text. Anything else (an unknown argument or value, or a second argument) is refused.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
 // "flexfit <version>" and LF.

@@ -2,11 +2,13 @@
 #include "dialogue/dialogue.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "analysis/analysis.h"
 #include "analysis/smoother_messages.h"
+#include "analysis/spline_estimate.h"
 #include "dialogue/data_reader.h"
 #include "dialogue/intervals.h"
 #include "dialogue/results_writer.h"
@@ -65,11 +67,25 @@ void ask_method(ProgramState& s) {
   }
 }
 
-// SMOOTH through the analysis, the three result lines and the pause, the estimate, and the
-// smoother's message. A refused fit, or a failed estimate, leaves values that describe no fit
-// (not a number); a domain failure of the search ends the run with its report.
-void fit_and_derive(ProgramState& s, analysis::Analysis& a) {
-  analysis::Criteria c{s.spar, s.df, s.gcv, s.cv};
+analysis::Criteria criteria_of(const ProgramState& s) {
+  return {s.spar, s.df, s.gcv, s.cv};
+}
+
+// The spline's estimate of the analysis, with limits for t, in place of `spline`; its failure,
+// if any, on the screen, unless `spline` had said it already.
+void spline_estimate(const ProgramState& s, const analysis::Analysis& a, std::optional<double> t,
+                     analysis::SplineAtPoints& spline) {
+  analysis::SplineAtPoints made = analysis::spline_at_points(a, criteria_of(s), s.order, t);
+  if (made.failure && made.failure != spline.failure) say(*made.failure);
+  spline = std::move(made);
+}
+
+// SMOOTH through the analysis, the three result lines and the pause, the estimate (the
+// interpolant's in the analysis, or the spline's in `spline`), and the smoother's message. A
+// refused fit, or a failed estimate, leaves values that describe no fit (not a number); a domain
+// failure of the search, or results beyond the double range, end the run with its report.
+void fit_and_derive(ProgramState& s, analysis::Analysis& a, analysis::SplineAtPoints& spline) {
+  analysis::Criteria c = criteria_of(s);
   s.ier = a.fit(s.method, c);
   s.spar = c.spar;
   s.df = c.df;
@@ -83,10 +99,14 @@ void fit_and_derive(ProgramState& s, analysis::Analysis& a) {
   textio::WRITEFORM(kScreen, textio::kDfCvLayout, {"Smoother CV = ", s.cv});
   textio::PAUSE("Press <RETURN> to continue");
 
-  const int derived = a.derive(s.order);
   if (const auto message = analysis::smoother_message(s.ier)) say(*message);
-  if (derived == analysis::Analysis::kEstimateBeyondPrecision) {
+  if (s.estimate == Estimate::spline) {
+    spline_estimate(s, a, std::nullopt, spline);
+  } else if (const int derived = a.derive(s.order);
+             derived == analysis::Analysis::kEstimateBeyondPrecision) {
     say("Derivative beyond every precision: written as NaN");
+  } else if (derived == analysis::kEstimateBeyondRange) {
+    textio::REPORTERROR(math::report_code(math::Fault::beyond_range));
   }
 }
 
@@ -111,15 +131,24 @@ void run_analysis(ProgramState& s) {
   }
 
   analysis::Analysis a(std::move(points), s.norder);
-  fit_and_derive(s, a);
+  analysis::SplineAtPoints spline;
+  fit_and_derive(s, a, spline);
 
   // The half-widths stay 0 until intervals are asked for, and then keep the last ones formed.
+  const bool interpolant = s.estimate == Estimate::interpolant;
   for (;;) {
     say("Do you want to estimate confidence intervals?");
     textio::READTEXT(kKeyboard, kAnswerLength, s.interval_answer);
-    if (is_yes(s.interval_answer)) estimate_intervals(s, a);
-    const ResultsColumns results{a.points().x, a.points().y, a.fitted(), a.estimate(),
-                                 a.half_widths()};
+    if (is_yes(s.interval_answer)) {
+      if (interpolant) {
+        estimate_intervals(s, a);
+      } else {
+        spline_estimate(s, a, ask_t_value(a.points().counts, a.points().n(), s.df), spline);
+      }
+    }
+    const ResultsColumns results{a.points().x, a.points().y, a.fitted(),
+                                 interpolant ? a.estimate() : spline.estimate,
+                                 interpolant ? a.half_widths() : spline.half_widths};
     if (write_results(s.data_name, s.output_name, s.order, results) == ResultsOutcome::written) {
       return;
     }

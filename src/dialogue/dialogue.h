@@ -8,7 +8,9 @@ namespace flexfit::dialogue {
 // One analysis on the loaded data set, from "Which Y variable (1,2,...) do you want" to the
 // written results file: Y variable, merged points, derivative order, method, the fit, the
 // three result lines and the pause, the estimate, the smoother's message, the interval question
-// and the results file, through one analysis of the analysis layer. Ends the run with "Order
+// and the results file, through one analysis of the analysis layer. The estimate and its limits
+// are the interpolant's or the fitted spline's own, as state.estimate says; the questions, the
+// screen and the file's layout are the same for both. Ends the run with "Order
 // too large" for an order outside 0..16. After a rejected fit (any nonzero smoother code) or a
 // failed derivative evaluation, the values that describe no fit (PRED, and DERIV) are not a
 // number.

@@ -7,8 +7,9 @@
 
 namespace flexfit::dialogue {
 
-int flexfit_main() {
+int flexfit_main(Estimate estimate) {
   reset_program_state();
+  program_state().estimate = estimate;
   try {
     run_dialogue(program_state());
   } catch (const textio::RunEnded& end) {

@@ -1,4 +1,5 @@
-// main.cpp - the flexfit program: the dialogue, or the answer to --help or --version.
+// main.cpp - the flexfit program: the dialogue (with the estimate --estimate= names), or the
+// answer to --help or --version.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   switch (command.request) {
     case d::CommandLineRequest::run_dialogue:
       flexfit::textio::ignore_write_signals();
-      return d::flexfit_main();
+      return d::flexfit_main(command.estimate);
     case d::CommandLineRequest::show_help:
       return print(d::help_text());
     case d::CommandLineRequest::show_version:

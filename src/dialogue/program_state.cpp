@@ -16,6 +16,7 @@ ProgramState& program_state() {
 
 void reset_program_state() {
   static_assert(std::is_trivially_copyable_v<ProgramState>);
+  static_assert(static_cast<int>(Estimate::interpolant) == 0);
   // All-zero bytes are 0, 0.0 and NUL for every member; the texts are then blanked.
   std::memset(&g_state, 0, sizeof g_state);
   g_state.data_name.fill(' ');

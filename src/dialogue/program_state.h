@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "flexfit/flexfit.h"
+
 namespace flexfit::dialogue {
 
 inline constexpr int kMaxRecords = 1000;
@@ -44,6 +46,9 @@ struct ProgramState {
   double gcv;
   int ier;
   NameText output_name;
+  // Which derivative estimate, and limits, every analysis of the run gives (the command line's
+  // choice; all-zero bytes are Estimate::interpolant).
+  Estimate estimate;
 };
 
 // The one instance, static storage. reset_program_state() puts it back to its starting

@@ -3,6 +3,7 @@
 //
 // A case is a folder holding:
 //   stdin.txt        the keyboard bytes;
+//   arguments        optional: the program's command line after its name, one argument a line;
 //   answers          optional: lines "LABEL ANSWER"; the case then runs once per line, as
 //                    CASE/LABEL, with @ANSWER@ in stdin.txt replaced by ANSWER (one case, several
 //                    answers that must give the same screen and files);
@@ -114,6 +115,10 @@ struct RunResult {
 RunResult run_flexfit(const fs::path& case_dir, const fs::path& keyboard, const fs::path& work,
                       const fs::path& screen, const fs::path& errors) {
   std::vector<std::string> env_lines = read_lines(case_dir / "env");
+  std::vector<std::string> arguments = read_lines(case_dir / "arguments");
+  std::vector<char*> argv{const_cast<char*>(FLEXFIT_BINARY)};
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     int in = open(keyboard.c_str(), O_RDONLY);
@@ -132,7 +137,7 @@ RunResult run_flexfit(const fs::path& case_dir, const fs::path& keyboard, const 
       setenv(name.c_str(), value.c_str(), 1);
     }
     alarm(60);  // a dialogue that waits for input it never gets must not hang the suite
-    execl(FLEXFIT_BINARY, FLEXFIT_BINARY, static_cast<char*>(nullptr));
+    execv(FLEXFIT_BINARY, argv.data());
     _exit(127);
   }
   RunResult r;

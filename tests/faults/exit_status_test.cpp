@@ -110,7 +110,9 @@ TEST_P(CommandLine, AnswersWithoutStartingTheDialogue) {
     EXPECT_EQ(r.screen, "flexfit " FLEXFIT_VERSION "\n");
     EXPECT_EQ(r.errors, "");
   } else {
-    EXPECT_EQ(r.screen.rfind("Usage: flexfit\n", 0), 0u) << r.screen;
+    EXPECT_EQ(r.screen.rfind("Usage: flexfit [--estimate=interpolant | --estimate=spline]\n", 0),
+              0u)
+        << r.screen;
     EXPECT_NE(r.screen.find("standard input"), std::string::npos);
     EXPECT_NE(r.screen.find("man flexfit"), std::string::npos);
     EXPECT_EQ(r.screen.back(), '\n');
@@ -127,6 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"data_file_name", {"data.txt"}, 2},
                       ArgumentCase{"version_then_more", {"--version", "extra"}, 2},
                       ArgumentCase{"help_then_version", {"--help", "--version"}, 2},
+                      ArgumentCase{"estimate_unknown", {"--estimate=cubic"}, 2},
+                      ArgumentCase{"estimate_empty", {"--estimate="}, 2},
+                      ArgumentCase{"estimate_without_value", {"--estimate"}, 2},
+                      ArgumentCase{"estimate_twice", {"--estimate=spline", "--estimate=spline"}, 2},
+                      ArgumentCase{"estimate_then_help", {"--estimate=spline", "--help"}, 2},
+                      ArgumentCase{"help_then_estimate", {"--help", "--estimate=spline"}, 2},
                       ArgumentCase{"version_to_a_full_disk", {"--version"}, 1, "/dev/full"},
                       ArgumentCase{"help_to_a_closed_screen", {"--help"}, 1, "closed"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -54,10 +54,12 @@ def answers_for(analyses, data_name, y_count):
     return "\n".join(keys) + "\n"
 
 
-def run_program(folder, data_name, y_count, analyses):
-    """Runs the program in folder; returns its screen. Fails unless it ends normally."""
-    run = subprocess.run([FLEXFIT], input=answers_for(analyses, data_name, y_count).encode(),
-                         cwd=folder, capture_output=True, check=False)
+def run_program(folder, data_name, y_count, analyses, arguments=()):
+    """Runs the program in folder, with the command-line arguments given; returns its screen.
+    Fails unless it ends normally."""
+    run = subprocess.run([FLEXFIT, *arguments],
+                         input=answers_for(analyses, data_name, y_count).encode(), cwd=folder,
+                         capture_output=True, check=False)
     assert run.returncode == 0 and not run.stderr, run.stdout.decode(errors="replace")[-800:]
     return run.stdout
 

@@ -2,8 +2,9 @@
 library's arrays, written by the program's own writer, are the results file's lines byte for
 byte. On the example data (heights with missing values and repeated ages) and on a larger data
 set with ties and missing values, for derivative orders 0, 2 and 4, each method, with and
-without t; then a second analysis whose search starts from the first one's SPAR; and
-read_results on the files the program wrote."""
+without t; then a second analysis whose search starts from the first one's SPAR; the same with
+--estimate=spline against estimate="spline", and --estimate=interpolant as the program without
+it; and read_results on the files the program wrote."""
 import itertools
 import math
 import os
@@ -82,6 +83,51 @@ def test_second_analysis_starts_from_the_first_spar(folder):
     assert fresh.spar != second.spar  # so the start does matter here
 
 
+SPLINE_ORDERS = [0, 1, 3]
+SPLINE_METHODS = [("spar", {"spar": 0.5}), ("gcv", {})]
+
+
+@pytest.mark.parametrize("data,order,method,t",
+                         itertools.product(DATA, SPLINE_ORDERS, SPLINE_METHODS, T_VALUES),
+                         ids=lambda v: v[0] if isinstance(v, tuple) else str(v))
+def test_spline_estimate_equals_results_file(folder, data, order, method, t):
+    name, value = method
+    output = f"spline_{data}_{order}_{name}_{t}.txt"
+    analysis = {"y": 1, "order": order, "method": name, "t": t, "output": output, **value}
+    y_count = 2 if data == "growth" else 1
+    ps.run_program(folder, f"{data}.dat", y_count, [analysis], ["--estimate=spline"])
+    x, ys = ps.read_data(folder / f"{data}.dat", y_count)
+    fit = flexfit.smooth(x, ys[0], derivative=order, method=name, t=t, estimate="spline", **value)
+    assert library_lines(fit, order) == ps.result_lines(folder / output)
+
+
+def test_spline_estimate_in_a_second_analysis(folder):
+    """Every analysis of the run gives the spline's estimate, the second search starting from
+    the first one's SPAR as always."""
+    analyses = [{"order": 2, "method": "cv", "t": 1.96, "output": "spline_first.txt"},
+                {"order": 1, "method": "gcv", "t": 2.0, "output": "spline_second.txt"}]
+    ps.run_program(folder, "tied.dat", 1, analyses, ["--estimate=spline"])
+    x, (y,) = ps.read_data(folder / "tied.dat", 1)
+    first = flexfit.smooth(x, y, derivative=2, method="cv", t=1.96, estimate="spline")
+    second = flexfit.smooth(x, y, derivative=1, spar=first.spar, t=2.0, estimate="spline")
+    assert library_lines(first, 2) == ps.result_lines(folder / "spline_first.txt")
+    assert library_lines(second, 1) == ps.result_lines(folder / "spline_second.txt")
+    interpolant = flexfit.smooth(x, y, derivative=1, spar=first.spar, t=2.0)
+    assert library_lines(interpolant, 1) != ps.result_lines(folder / "spline_second.txt")
+
+
+def test_estimate_interpolant_is_the_program_without_the_option(folder):
+    analyses = [{"order": 1, "method": "gcv", "t": 2.0, "output": "plain.txt"},
+                {"order": 0, "method": "df", "df": 6.0, "t": 2.0, "output": "plain0.txt"}]
+    plain = ps.run_program(folder, "tied.dat", 1, analyses)
+    for a in analyses:
+        a["output"] = "named_" + a["output"]
+    named = ps.run_program(folder, "tied.dat", 1, analyses, ["--estimate=interpolant"])
+    assert named == plain
+    for name in ["plain.txt", "plain0.txt"]:
+        assert (folder / name).read_bytes() == (folder / ("named_" + name)).read_bytes()
+
+
 def test_read_results_reads_the_programs_files(folder):
     """Every column by the program's reading rules: 16 digits, D exponents, nan."""
     x = np.array([1.25e7, 1.5e7, 1.75e7, 2.0e7, 2.25e7, 2.5e7, 2.75e7])
@@ -110,3 +156,8 @@ def test_read_results_refuses_what_is_no_results_file(folder):
         flexfit.read_results(folder / "other.txt")
     with pytest.raises(FileNotFoundError):
         flexfit.read_results(folder / "missing.txt")
+    # Endless or merely too long: refused after 1 MiB, as flexfit-plot refuses it.
+    (folder / "long.txt").write_text("  X DERIV LOWER  UPPER\n" + "1 2 3 4\n" * 150000)
+    for endless in ["/dev/zero", folder / "long.txt"]:
+        with pytest.raises(ValueError, match="is not a results file: it is larger than 1 MiB"):
+            flexfit.read_results(endless)
