@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "bench_data.h"
-#include "derivatives/conflimits.h"
 #include "derivatives/conflimits_seed.h"
+#include "derivatives/limits/conflimits.h"
 #include "derivatives/operator_row.h"
+#include "numeric/deep_float.h"
+#include "numeric/double_double.h"
+#include "numeric/wide_float.h"
 #include "smooth_calls.h"
-#include "smoother/deep_float.h"
-#include "smoother/double_double.h"
 #include "smoother/wide_area.h"
-#include "smoother/wide_float.h"
 #include "triple_double.h"
 #ifdef FLEXFIT_BENCH_QD
 #include "quad_double.h"

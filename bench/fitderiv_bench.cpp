@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "derivatives/fitderiv.h"
+#include "derivatives/estimates/fitderiv.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "smoother/plane_rotation.h"
-#include "smoother/wide_float.h"
+#include "numeric/wide_float.h"
+#include "smoother/state_space/plane_rotation.h"
 
 namespace flexfit::smoother {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bench_data.h"
-#include "derivatives/fitderiv.h"
+#include "derivatives/estimates/fitderiv.h"
+#include "smoother/search/spar_search.h"
 #include "smoother/seed_smooth.h"
 #include "smoother/smooth.h"
-#include "smoother/spar_search.h"
 
 // Everything here follows the smoother's current interface; the benchmarks themselves only see
 // FitRequest, FitOutcome and the storage types, so a new interface changes this file alone.

@@ -10,7 +10,7 @@
 #include "bench_data.h"
 #include "flexfit/flexfit.h"
 #include "smooth_calls.h"
-#include "smoother/search_range.h"
+#include "smoother/search/search_range.h"
 
 namespace {
 

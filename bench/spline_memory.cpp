@@ -11,7 +11,7 @@
 #include "bench_data.h"
 #include "flexfit/flexfit.h"
 #include "smooth_calls.h"
-#include "smoother/search_range.h"
+#include "smoother/search/search_range.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "numeric/wide_float.h"
+#include "numeric/work_area.h"
+#include "smoother/fitted_spline/state_space_smoother.h"
+#include "smoother/search/spar_search.h"
 #include "smoother/seed_smooth.h"
 #include "smoother/smooth.h"
-#include "smoother/spar_search.h"
-#include "smoother/state_space_fit.h"
-#include "smoother/state_space_smoother.h"
-#include "smoother/wide_float.h"
-#include "smoother/work_area.h"
+#include "smoother/state_space/state_space_fit.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "smoother/double_double.h"
-#include "smoother/plane_rotation.h"
-#include "smoother/wide_float.h"
+#include "numeric/double_double.h"
+#include "numeric/wide_float.h"
+#include "smoother/state_space/plane_rotation.h"
 
 namespace flexfit::smoother {
 

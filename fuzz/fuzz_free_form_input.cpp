@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "free_form_model.h"
-#include "textio/connections.h"
-#include "textio/free_form_input.h"
+#include "textio/connections/connections.h"
+#include "textio/connections/run_end.h"
 #include "textio/in_process.h"
-#include "textio/run_end.h"
+#include "textio/input/free_form_input.h"
 
 namespace {
 

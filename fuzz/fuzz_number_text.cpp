@@ -19,15 +19,15 @@
 #include <string>
 #include <string_view>
 
-#include "textio/connections.h"
+#include "textio/connections/connections.h"
+#include "textio/connections/run_end.h"
 #include "textio/exponent_by_printf.h"
-#include "textio/flexfit_layouts.h"
-#include "textio/formatted_output.h"
-#include "textio/free_form_input.h"
 #include "textio/in_process.h"
-#include "textio/list_output.h"
-#include "textio/number_text.h"
-#include "textio/run_end.h"
+#include "textio/input/free_form_input.h"
+#include "textio/numbers/number_text.h"
+#include "textio/output/flexfit_layouts.h"
+#include "textio/output/formatted_output.h"
+#include "textio/output/list_output.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogue/flexfit_main.h"
+#include "dialogue/entry/flexfit_main.h"
 #include "textio/in_process.h"
 
 namespace {

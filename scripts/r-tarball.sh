@@ -21,14 +21,13 @@ rm -f "$stage"/src/*.o "$stage"/src/*.so "$stage"/src/Makevars
 library="$stage/src/library"
 mkdir -p "$library/include" "$library/src/plot" "$library/src/textio"
 cp -r include/flexfit "$library/include/"
-for part in math smoother derivatives analysis; do
-  mkdir -p "$library/src/$part"
-  cp src/$part/*.h src/$part/*.cpp "$library/src/$part/"
+for part in math numeric smoother derivatives analysis; do
+  find "src/$part" \( -name '*.h' -o -name '*.cpp' \) -exec cp --parents {} "$library/" \;
 done
-cp src/plot/results_file.h src/plot/results_file.cpp src/plot/plot_error.h src/plot/plot_error.cpp \
-  "$library/src/plot/"
-cp src/textio/free_form_reader.h src/textio/free_form_reader.cpp src/textio/connections.h \
-  "$library/src/textio/"
+cp --parents src/plot/reading/results_file.h src/plot/reading/results_file.cpp \
+  src/plot/reading/plot_error.h src/plot/reading/plot_error.cpp "$library/"
+cp --parents src/textio/input/free_form_reader.h src/textio/input/free_form_reader.cpp \
+  src/textio/connections/connections.h "$library/"
 cp LICENSE "$library/"
 
 objects="$(cd "$stage/src" && find library -name '*.cpp' | LC_ALL=C sort | sed 's/\.cpp$/.o/' |

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "flexfit/flexfit.h"
-#include "plot/plot_error.h"
-#include "plot/results_file.h"
+#include "plot/reading/plot_error.h"
+#include "plot/reading/results_file.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <limits>
 #include <optional>
 
-#include "derivatives/conflimits.h"
-#include "derivatives/estimate_accuracy.h"
-#include "derivatives/fitderiv.h"
-#include "smoother/extended_search.h"
-#include "smoother/search_range.h"
+#include "derivatives/estimates/estimate_accuracy.h"
+#include "derivatives/estimates/fitderiv.h"
+#include "derivatives/limits/conflimits.h"
+#include "smoother/search/extended_search.h"
+#include "smoother/search/search_range.h"
+#include "smoother/search/spar_search.h"
 #include "smoother/smooth.h"
-#include "smoother/spar_search.h"
 
 namespace flexfit::analysis {
 

@@ -9,8 +9,8 @@
 #include "analysis/points.h"
 #include "math/cancellation.h"
 #include "math/domain_functions.h"
-#include "smoother/search_fault.h"
-#include "smoother/search_report.h"
+#include "smoother/search/search_fault.h"
+#include "smoother/search/search_report.h"
 
 namespace flexfit::analysis {
 

@@ -8,7 +8,7 @@
 
 #include "analysis/call_errors.h"
 #include "flexfit/flexfit.h"
-#include "smoother/spline_states.h"
+#include "smoother/fitted_spline/spline_states.h"
 
 namespace flexfit {
 

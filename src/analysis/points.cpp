@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "derivatives/sort_merge.h"
+#include "derivatives/ordering/sort_merge.h"
 
 namespace flexfit::analysis {
 

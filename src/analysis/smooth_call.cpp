@@ -14,8 +14,8 @@
 #include "flexfit/flexfit.h"
 #include "math/cancellation.h"
 #include "math/domain_functions.h"
-#include "smoother/order_limits.h"
-#include "smoother/search_fault.h"
+#include "numeric/order_limits.h"
+#include "smoother/search/search_fault.h"
 
 namespace flexfit {
 

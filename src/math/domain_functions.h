@@ -2,8 +2,8 @@
 //
 // Every result is the correctly rounded double (round to nearest), so every machine gives the
 // same bits. A domain failure is returned, never reported: the program turns it into its error
-// report (textio/math_functions.h), the library into an exception. Safe to call from several
-// threads at once.
+// report (textio/numbers/math_functions.h), the library into an exception. Safe to call from
+// several threads at once.
 #pragma once
 
 #include <string_view>

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "plot/gnuplot_process.h"
-#include "plot/observations_file.h"
-#include "plot/picture_file.h"
-#include "plot/picture_series.h"
-#include "plot/plot_error.h"
-#include "plot/plot_options.h"
-#include "plot/plot_script.h"
-#include "plot/results_file.h"
+#include "plot/command_line/plot_options.h"
+#include "plot/gnuplot/gnuplot_process.h"
+#include "plot/gnuplot/plot_script.h"
+#include "plot/picture/observations_file.h"
+#include "plot/picture/picture_file.h"
+#include "plot/picture/picture_series.h"
+#include "plot/reading/plot_error.h"
+#include "plot/reading/results_file.h"
 
 namespace flexfit::plot {
 

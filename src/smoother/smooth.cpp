@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "smoother/formulation.h"
+#include "smoother/search/formulation.h"
 
 namespace flexfit::smoother {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "smoother/order_limits.h"
-#include "smoother/work_area.h"
+#include "numeric/order_limits.h"
+#include "numeric/work_area.h"
 
 namespace flexfit::smoother {
 namespace {

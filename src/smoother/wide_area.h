@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <span>
 
-#include "smoother/deep_float.h"
-#include "smoother/state_space_fit.h"
-#include "smoother/wide_float.h"
-#include "smoother/work_area.h"
+#include "numeric/deep_float.h"
+#include "numeric/wide_float.h"
+#include "numeric/work_area.h"
+#include "smoother/state_space/state_space_fit.h"
 
 namespace flexfit::smoother {
 

@@ -1,8 +1,8 @@
 """The expected values of the bit-exact tests, from the transcription in transcription.py.
 
 Reads the case tables of tests/smoother/smooth_bit_exact_test.cpp and
-tests/derivatives/fitderiv_bit_exact_test.cpp (their inputs and their pinned outputs), runs
-every case through the transcription and compares every output to the last bit.
+tests/derivatives/estimates/fitderiv_bit_exact_test.cpp (their inputs and their pinned outputs),
+runs every case through the transcription and compares every output to the last bit.
 
 Run from the top of the repository (Debian's python3 with python3-gmpy2):
     /usr/bin/python3 tests/bit_exact/bit_exact_values.py           # compare; exit 1 on a mismatch
@@ -21,7 +21,7 @@ except ImportError as missing:  # gmpy2
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SMOOTH_TEST = ROOT / "tests/smoother/smooth_bit_exact_test.cpp"
-FITDERIV_TEST = ROOT / "tests/derivatives/fitderiv_bit_exact_test.cpp"
+FITDERIV_TEST = ROOT / "tests/derivatives/estimates/fitderiv_bit_exact_test.cpp"
 
 
 def case_table(path):

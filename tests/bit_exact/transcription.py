@@ -5,8 +5,8 @@ give it), not from the C++ code nor from its output. Python floats are IEEE doub
 +, -, *, / rounded on its own (no fused operations); exp, log and cos are the correctly rounded
 doubles from MPFR through gmpy2 (53 bits, round to nearest, the double exponent range with
 subnormals), which every machine agrees on. It is the generator of the expected values of
-tests/smoother/smooth_bit_exact_test.cpp and tests/derivatives/fitderiv_bit_exact_test.cpp:
-see bit_exact_values.py.
+tests/smoother/smooth_bit_exact_test.cpp and
+tests/derivatives/estimates/fitderiv_bit_exact_test.cpp: see bit_exact_values.py.
 """
 import gmpy2
 

@@ -1,6 +1,6 @@
 // domain_functions_test.cpp - each domain failure comes back as its fault, with NaN, and a call
 // that succeeds leaves the fault it was given alone. (The edges themselves, through the
-// program's reporting forms: tests/textio/math_functions_test.cpp.)
+// program's reporting forms: tests/textio/numbers/math_functions_test.cpp.)
 #include "math/domain_functions.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "textio/list_output.h"
+#include "textio/output/list_output.h"
 
 int main() {
   std::int64_t shape[2] = {0, 0};

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "derivatives/fitderiv.h"
+#include "derivatives/estimates/fitderiv.h"
 #include "smoother/smooth.h"
 
 namespace flexfit::reference {

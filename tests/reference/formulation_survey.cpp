@@ -29,10 +29,10 @@
 #include <string>
 #include <vector>
 
-#include "derivatives/fitderiv.h"
+#include "derivatives/estimates/fitderiv.h"
+#include "numeric/deep_float.h"
 #include "realistic_data.h"
 #include "reference_chain.h"
-#include "smoother/deep_float.h"
 #include "smoother/smooth.h"
 
 namespace {

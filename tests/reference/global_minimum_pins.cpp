@@ -7,7 +7,7 @@
 // point, and, unless it is an end, narrows it by golden-section search on the dense points either
 // side to 1e-9 in t. It prints the lowest point's t, criterion and DF, the number of the dense
 // scan's local minima, and the same t, criterion and DF again at 505 bits (the two must agree).
-// The test file pins the first values (tests/smoother/search_accuracy_test.cpp). Run:
+// The test file pins the first values (tests/smoother/search/search_accuracy_test.cpp). Run:
 // global_minimum_pins [CASE] (CASE: the index of one case).
 #include <cmath>
 #include <cstdio>

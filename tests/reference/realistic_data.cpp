@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "derivatives/sort_merge.h"
+#include "derivatives/ordering/sort_merge.h"
 
 namespace flexfit::reference {
 namespace {

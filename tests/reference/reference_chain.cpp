@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "derivatives/fitderiv.h"
-#include "smoother/band_ldl.h"
+#include "derivatives/estimates/fitderiv.h"
+#include "smoother/band/band_ldl.h"
 #include "smoother/seed_smooth.h"
 #include "smoother/smooth.h"
 

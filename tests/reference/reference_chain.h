@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "smoother/extended_search.h"
+#include "smoother/search/extended_search.h"
 
 namespace flexfit::reference {
 

@@ -31,13 +31,13 @@
 
 #include "accuracy_check.h"
 #include "bench_data.h"
-#include "derivatives/conflimits.h"
-#include "derivatives/conflimits_storage.h"
+#include "derivatives/limits/conflimits.h"
+#include "derivatives/limits/conflimits_storage.h"
 #include "derivatives/operator_row.h"
+#include "numeric/deep_float.h"
+#include "numeric/double_double.h"
+#include "numeric/wide_float.h"
 #include "realistic_data.h"
-#include "smoother/deep_float.h"
-#include "smoother/double_double.h"
-#include "smoother/wide_float.h"
 
 namespace {
 

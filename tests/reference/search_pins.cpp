@@ -3,7 +3,7 @@
 // Each case runs the search over t in [1e-10, infinity) with every fit at 405 bits and again at
 // 505 bits, and prints the search variable of the returned fit and its DF at both precisions,
 // and the first range's end (the search on [1e-10, 3] alone) at 405 bits. The test file pins
-// the first lines' values (tests/smoother/search_accuracy_test.cpp); the two precisions must
+// the first lines' values (tests/smoother/search/search_accuracy_test.cpp); the two precisions must
 // agree. Run: search_pins [CASE] (CASE: the index of one case, to run them side by side; the
 // whole list takes tens of minutes, the fits at 1000 points and NORDER 10 most of it).
 #include <cstdio>

@@ -1,7 +1,7 @@
 // deep_float_test.cpp - the deep type against MPFR at 1330 bits: every operation the correctly
 // rounded value of its exact result, cancellation and operands of far apart magnitudes included,
 // and the special values.
-#include "smoother/deep_float.h"
+#include "numeric/deep_float.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "smoother/plane_rotation.h"
+#include "smoother/state_space/plane_rotation.h"
 
 namespace flexfit::smoother {
 namespace {

@@ -1,6 +1,6 @@
 // double_double_test.cpp - the double-double type against 214-bit arithmetic: each operation's
 // error within its proved bound, cancellation included, and the special values.
-#include "smoother/double_double.h"
+#include "numeric/double_double.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "reference_chain.h"
-#include "smoother/plane_rotation.h"
+#include "smoother/state_space/plane_rotation.h"
 
 namespace flexfit::smoother {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "derivatives/sort_merge.h"
+#include "derivatives/ordering/sort_merge.h"
 #include "smooth_fixture.h"
 
 using flexfit::smoother::testing::Call;

@@ -6,10 +6,10 @@
 #include <span>
 #include <vector>
 
+#include "numeric/work_area.h"
+#include "smoother/search/spar_search.h"
 #include "smoother/seed_smooth.h"
 #include "smoother/smooth.h"
-#include "smoother/spar_search.h"
-#include "smoother/work_area.h"
 
 namespace flexfit::smoother::testing {
 

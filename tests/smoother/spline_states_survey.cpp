@@ -11,7 +11,7 @@
 
 #include "hermite_reference.h"
 #include "smooth_fixture.h"
-#include "smoother/spline_states.h"
+#include "smoother/fitted_spline/spline_states.h"
 #include "spline_cases.h"
 
 using namespace flexfit::smoother;

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "accuracy_check.h"
+#include "numeric/wide_float.h"
 #include "realistic_data.h"
 #include "reference_chain.h"
-#include "smoother/penal_band.h"
-#include "smoother/rough_band.h"
+#include "smoother/band/penal_band.h"
+#include "smoother/band/rough_band.h"
+#include "smoother/search/spar_search.h"
 #include "smoother/smooth.h"
-#include "smoother/spar_search.h"
-#include "smoother/state_space_fit.h"
-#include "smoother/wide_float.h"
+#include "smoother/state_space/state_space_fit.h"
 
 namespace flexfit::smoother::testing {
 

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "smoother/penal_band.h"
-#include "smoother/qty_unfold.h"
-#include "smoother/rough_band.h"
+#include "numeric/work_area.h"
+#include "smoother/band/penal_band.h"
+#include "smoother/band/qty_unfold.h"
+#include "smoother/band/rough_band.h"
 #include "smoother/smooth.h"
-#include "smoother/work_area.h"
 
 namespace flexfit::smoother::testing {
 

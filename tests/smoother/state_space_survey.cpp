@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "derivatives/fitderiv.h"
+#include "derivatives/estimates/fitderiv.h"
 #include "state_space_check.h"
 #include "state_space_reference.h"
 

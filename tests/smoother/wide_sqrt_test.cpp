@@ -8,7 +8,7 @@
 #define MPFR_WANT_FLOAT128
 #include <mpfr.h>
 
-#include "smoother/wide_sqrt.h"
+#include "numeric/wide_sqrt.h"
 
 namespace flexfit::smoother {
 namespace {

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "textio/connections/run_end.h"
 #include "textio/in_process.h"
-#include "textio/run_end.h"
 
 namespace flexfit::textio {
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "derivatives/conflimits_half_widths.h"
-#include "derivatives/fitderiv.h"
+#include "derivatives/estimates/fitderiv.h"
+#include "derivatives/limits/conflimits_half_widths.h"
 #include "smoother/smooth.h"
 
 namespace flexfit::derivatives {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "derivatives/fitderiv.h"
+#include "derivatives/estimates/fitderiv.h"
 #include "smoother/seed_smooth.h"
 
 namespace flexfit::derivatives {

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "derivatives/operator_rows.h"
+#include "derivatives/limits/operator_rows.h"
 
 namespace flexfit::derivatives {
 

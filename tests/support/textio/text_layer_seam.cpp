@@ -1,6 +1,6 @@
 // text_layer_seam.cpp - the text layer's reads and writes for in-process runs: a keyboard fed
 // from bytes, a screen kept in memory, and one write that fails as on a full disk.
-// Linked in place of src/textio/system_io.cpp (it defines the same three functions).
+// Linked in place of src/textio/connections/system_io.cpp (it defines the same three functions).
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "textio/connections_internal.h"
+#include "textio/connections/connections_internal.h"
+#include "textio/connections/system_io.h"
+#include "textio/connections/write_signals.h"
 #include "textio/in_process.h"
-#include "textio/system_io.h"
-#include "textio/write_signals.h"
 
 namespace flexfit::textio {
 namespace {

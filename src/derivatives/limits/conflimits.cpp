@@ -1,0 +1,273 @@
+// conflimits.cpp - CONFLIMITS: the variance of each estimate from one row of its operator.
+#include "derivatives/limits/conflimits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <type_traits>
+
+#include "derivatives/limits/operator_rows.h"
+#include "numeric/order_limits.h"
+
+namespace flexfit::derivatives {
+namespace {
+
+using smoother::dd, smoother::wide, smoother::deep;
+constexpr int kB = smoother::kSmootherBlock;
+
+// The probe's margin over the error it sees, and the relative error past which a type's probe
+// rows are noise rather than a measure of its error.
+constexpr double kProbeMargin = 10;
+constexpr double kProbeNoise = 1e-6;
+constexpr int kProbeRows = 6;  // at most kB
+
+// Whether a probe's error of `units` roundings of F makes F's probe rows noise.
+template <class F>
+bool noise(double units) {
+  return units * kRoundingUnit<F> > kProbeNoise;
+}
+
+std::size_t sz(int i) {
+  return static_cast<std::size_t>(i);
+}
+
+// v in the wider type G, exactly.
+template <class G, class F>
+G widened(const F& v) {
+  if constexpr (std::is_same_v<F, double>) {
+    return G(v);
+  } else if constexpr (std::is_same_v<F, dd>) {
+    return G(v.hi) + G(v.lo);
+  } else {
+    static_assert(std::is_same_v<F, wide>);
+    const double first = static_cast<double>(v);
+    const wide rest = v - static_cast<wide>(first);
+    const double second = static_cast<double>(rest);
+    const double third = static_cast<double>(rest - static_cast<wide>(second));
+    return G(first) + G(second) + G(third);
+  }
+}
+
+void reject_all(std::span<double> v, int n) {
+  std::fill(v.begin(), v.begin() + n, std::numeric_limits<double>::quiet_NaN());
+}
+
+// One precision's operators, formed on first use, and the rows waiting for it.
+template <class F>
+struct Tier {
+  Operators<F> ops;
+  int rows[kB] = {};
+  int pending = 0;
+};
+
+// Each row in the narrowest type whose error bound holds: where the smoothing cancels so much
+// (high orders near the polynomial limit, the row's vector many orders larger than the row), or
+// the interpolation system is so ill-conditioned (close or clustered x) that double's bound
+// exceeds kRowTolerance, in double-double, then wide, then deep. A type whose bound the last one
+// formed shows it cannot meet is passed over; a row no type serves refuses the step. Rows go
+// through each type a block at a time; a row's V does not depend on the rows it shares a block
+// with. A type's areas are made when its first row comes.
+//
+// The measured error bounds hold on data like those they were measured on; x in clusters far
+// apart, at large SPAR, make the smoother lose far more (1e9 units of rounding and beyond). So
+// from NORDER 3 on, before any row, a probe forms a few rows (see probe_rows) in double and in
+// double-double: their difference, in units of double's rounding, is the error these operators
+// show, and every type's bound takes ten times that where it exceeds the measured one (the errors
+// of the types grow alike, in units of each one's rounding). Where double's probe rows are noise
+// (an error over 1e-6 of their scale), the next pair of types is probed instead; where even wide's
+// are, no type is known to serve and the step refuses.
+class TieredRows {
+ public:
+  TieredRows(std::span<const double> x, double spar, int n, int norder, std::span<const double> w,
+             std::span<double> v, ConfLimitsAreas& areas, const math::Cancellation* cancel)
+      : x_(x), spar_(spar), n_(n), norder_(norder), w_(w), v_(v), areas_(areas), cancel_(cancel) {}
+
+  RowsOutcome all() {
+    if (!probe()) return outcome_;
+    for (int j0 = 0; j0 < n_; j0 += kB) {
+      const int count = std::min(kB, n_ - j0);
+      for (int b = 0; b < count; ++b) narrow_.rows[b] = j0 + b;
+      narrow_.pending = count;
+      if (!flush(narrow_)) return outcome_;
+    }
+    if (flush(middle_) && flush(broad_) && flush(deepest_)) return RowsOutcome::formed;
+    return outcome_;
+  }
+
+ private:
+  // The waiting rows in F: V for each whose bound holds, the others passed on.
+  template <class F>
+  bool flush(Tier<F>& tier) {
+    const int count = tier.pending;
+    if (count == 0) return true;
+    if (cancel_ != nullptr) cancel_->check();
+    tier.pending = 0;
+    OperatorAreas<F>& a = areas_.tier<F>();
+    if (!form<F>(tier.ops, x_, spar_, n_, norder_, w_, a.smoother, a.smoother_scratch, a.estimate,
+                 a.intervals)) {
+      outcome_ = RowsOutcome::no_operators;
+      return false;
+    }
+    F scale[kB], largest[kB];
+    operator_rows<F>(tier.ops, tier.rows, count, n_, norder_, w_, a.row, a.result, a.apply_scratch,
+                     scale, largest);
+    for (int b = 0; b < count; ++b) {
+      const double s = static_cast<double>(scale[b]), l = static_cast<double>(largest[b]);
+      const double bound = row_error_bound<F>(s, norder_, units_);
+      if (row_within_tolerance(bound, s, l)) {
+        const std::span<const F> ab(a.result.data() + sz(b) * sz(n_), sz(n_));
+        v_[sz(tier.rows[b])] = static_cast<double>(row_sum<F>(ab, w_, n_));
+      } else if (!pass_on<F>(tier.rows[b], s, l, bound)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A row F could not serve, to the next type that may; none after deep.
+  template <class F>
+  bool pass_on(int row, double scale, double largest, double bound) {
+    if constexpr (std::is_same_v<F, double>) {
+      if (!beyond<dd>(scale, largest, bound, norder_, units_)) return wait(middle_, row);
+      if (!beyond<wide>(scale, largest, bound, norder_, units_)) return wait(broad_, row);
+    } else if constexpr (std::is_same_v<F, dd>) {
+      if (!beyond<wide>(scale, largest, bound, norder_, units_)) return wait(broad_, row);
+    }
+    if constexpr (std::is_same_v<F, deep>) {
+      outcome_ = RowsOutcome::beyond_precision;
+      return false;
+    } else {
+      return wait(deepest_, row);
+    }
+  }
+
+  // The probe above: units_ set, or false (outcome_ set) when no pair of types shows an error
+  // that can be trusted, or an operator cannot be formed.
+  bool probe() {
+    // At NORDER 2 the row's vector is e_j exactly, and the smoother alone kept to its rounding on
+    // clusters up to 1e8 apart at every SPAR up to 1e80: no probe, and no double-double areas
+    // unless a row needs them.
+    if (norder_ == 2) return true;
+    double units = 0;  // of the narrower type's rounding
+    if (!probe_pair(narrow_, middle_, units)) return false;
+    if (noise<double>(units)) {
+      if (!probe_pair(middle_, broad_, units)) return false;
+      if (noise<dd>(units)) {
+        if (!probe_pair(broad_, deepest_, units)) return false;
+        if (noise<wide>(units)) {
+          outcome_ = RowsOutcome::beyond_precision;
+          return false;
+        }
+      }
+    }
+    units_ = kProbeMargin * units;
+    return true;
+  }
+
+  // The probe rows in F and in the wider G: the largest difference of |w a| over the smaller
+  // scale of the two, in units of F's rounding, into units (NaN or a blown-up row: infinite).
+  template <class F, class G>
+  bool probe_pair(Tier<F>& narrow, Tier<G>& broad, double& units) {
+    OperatorAreas<F>& a = areas_.tier<F>();
+    OperatorAreas<G>& b = areas_.tier<G>();
+    if (!form<F>(narrow.ops, x_, spar_, n_, norder_, w_, a.smoother, a.smoother_scratch, a.estimate,
+                 a.intervals) ||
+        !form<G>(broad.ops, x_, spar_, n_, norder_, w_, b.smoother, b.smoother_scratch, b.estimate,
+                 b.intervals)) {
+      outcome_ = RowsOutcome::no_operators;
+      return false;
+    }
+    int rows[kProbeRows];
+    const int count = probe_rows(rows);
+    F scale_f[kProbeRows], largest_f[kProbeRows];
+    G scale_g[kProbeRows], largest_g[kProbeRows];
+    operator_rows<F>(narrow.ops, rows, count, n_, norder_, w_, a.row, a.result, a.apply_scratch,
+                     scale_f, largest_f);
+    operator_rows<G>(broad.ops, rows, count, n_, norder_, w_, b.row, b.result, b.apply_scratch,
+                     scale_g, largest_g);
+    using smoother::abs;
+    units = 0;
+    for (int r = 0; r < count; ++r) {
+      // On the smaller of the two scales: a row F got wrong from its first step (z, where the
+      // interpolation system is ill-conditioned) may show a scale far below the true one.
+      const double s = std::min(static_cast<double>(scale_f[r]), static_cast<double>(scale_g[r]));
+      double worst = 0;
+      for (int i = 0; i < n_; ++i) {
+        const std::size_t at = sz(r) * sz(n_) + sz(i);
+        const G d = (widened<G>(a.result[at]) - b.result[at]) * G(w_[sz(i)]);
+        worst = std::max(worst, static_cast<double>(abs(d)));
+      }
+      const double u = worst / s / kRoundingUnit<F>;
+      units = u == u && static_cast<double>(largest_f[r]) <= kSmootherGain * s
+                  ? std::max(units, u)
+                  : std::numeric_limits<double>::infinity();
+    }
+    return true;
+  }
+
+  // The probe's rows: the first, the middle one, and the two on either side of the smallest gap
+  // and of the largest (where close or far-apart x make the rows the hardest); returns how many.
+  int probe_rows(int* rows) const {
+    int smallest = 1, largest = 1;
+    for (int i = 2; i < n_; ++i) {
+      const double gap = x_[sz(i)] - x_[sz(i - 1)];
+      if (gap < x_[sz(smallest)] - x_[sz(smallest - 1)]) smallest = i;
+      if (gap > x_[sz(largest)] - x_[sz(largest - 1)]) largest = i;
+    }
+    const int candidates[kProbeRows] = {0, n_ / 2, smallest - 1, smallest, largest - 1, largest};
+    int count = 0;
+    for (int c : candidates) {
+      if (std::find(rows, rows + count, c) == rows + count) rows[count++] = c;
+    }
+    return count;
+  }
+
+  template <class F>
+  bool wait(Tier<F>& tier, int row) {
+    tier.rows[tier.pending++] = row;
+    return tier.pending < kB || flush(tier);
+  }
+
+  std::span<const double> x_;
+  double spar_;
+  int n_, norder_;
+  std::span<const double> w_;
+  std::span<double> v_;
+  ConfLimitsAreas& areas_;
+  RowsOutcome outcome_ = RowsOutcome::formed;
+  double units_ = 0;  // the probe's errors, in units of each type's rounding, with the margin
+  Tier<double> narrow_;
+  Tier<dd> middle_;
+  Tier<wide> broad_;
+  Tier<deep> deepest_;
+  const math::Cancellation* cancel_;
+};
+
+}  // namespace
+
+RowsOutcome column_variances(std::span<const double> x, double spar, int n, int norder,
+                             std::span<const double> w, std::span<double> v, ConfLimitsAreas& areas,
+                             const math::Cancellation* cancel) {
+  if (n <= 0) return RowsOutcome::formed;
+  if (!areas.serve(n, norder) || norder < 2 || norder > smoother::kMaxNorder ||
+      n <= 2 * norder + 1 || !(spar >= 0)) {
+    reject_all(v, n);
+    return RowsOutcome::no_operators;
+  }
+  const RowsOutcome outcome = TieredRows(x, spar, n, norder, w, v, areas, cancel).all();
+  if (outcome != RowsOutcome::formed) reject_all(v, n);
+  return outcome;
+}
+
+RowsOutcome CONFLIMITS(std::span<const double> x, double spar, int n, int norder, double cv,
+                       std::span<const double> w, double t, std::span<double> hw,
+                       ConfLimitsAreas& areas, math::Fault& fault) {
+  if (n <= 0) return RowsOutcome::formed;
+  std::fill(hw.begin(), hw.begin() + n, 0.0);
+  const RowsOutcome outcome = column_variances(x, spar, n, norder, w, areas.v, areas);
+  form_half_widths(areas.v, n, t, cv, hw, fault);
+  return outcome;
+}
+
+}  // namespace flexfit::derivatives

@@ -1,0 +1,9 @@
+// state_space_smoother_dd.cpp - the smoother matrix of the state-space fit in dd, prepared and
+// applied, compiled once for every caller.
+#include "smoother/fitted_spline/state_space_smoother.h"
+
+namespace flexfit::smoother {
+
+FLEXFIT_STATE_SPACE_SMOOTHER(, dd);
+
+}  // namespace flexfit::smoother

@@ -1,9 +1,0 @@
-// state_space_smoother_dd.cpp - the smoother matrix of the state-space fit in dd, prepared and
-// applied, compiled once for every caller.
-#include "smoother/state_space_smoother.h"
-
-namespace flexfit::smoother {
-
-FLEXFIT_STATE_SPACE_SMOOTHER(, dd);
-
-}  // namespace flexfit::smoother

@@ -1,9 +1,0 @@
-// state_space_smoother_double.cpp - the smoother matrix of the state-space fit in double, prepared
-// and applied, compiled once for every caller.
-#include "smoother/state_space_smoother.h"
-
-namespace flexfit::smoother {
-
-FLEXFIT_STATE_SPACE_SMOOTHER(, double);
-
-}  // namespace flexfit::smoother
