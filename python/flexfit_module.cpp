@@ -55,6 +55,12 @@ derivative asked for; the fitted curve for 0), se (its standard errors), lower a
 (estimate -/+ t se; these three None without t), floats df, spar, gcv, cv (the variance
 estimate of an observation of weight 1), residual_df (observations - df), ints norder and
 derivative, and the method evaluate (help(flexfit.Fit.evaluate)).
+And search, how the search for spar ended: search.end is "none" (method "spar"), "minimum" (a
+local minimum of the criterion; for method "df", where DF meets the target), "interpolation"
+(the criterion lowest at the interpolating end: the fit nearest it, DF within 1e-6 n of n) or
+"polynomial" (lowest at the polynomial end, DF within 1e-6 norder of norder); search.other_minima
+lists the criterion's other local minima as (df, criterion, spar) tuples, lowest criterion first
+(the criterion: (df target - DF)^2, GCV or CV).
 
 Raises ValueError for arguments that break these rules (the message names the argument and the
 first offending index) and RuntimeError for a fit the smoother refuses (its message, such as
@@ -93,11 +99,18 @@ fields of 24 columns, D or E exponents, nan) and returns a dict of numpy float64
 by the header: X, Y, PRED, LOWER, UPPER for the curve, X, DERIV, LOWER, UPPER for a derivative.
 Raises OSError when the file cannot be read and ValueError when it is no results file.)";
 
+// How the search for spar ended.
+struct PySearch {
+  std::string end;
+  py::list other_minima;
+};
+
 // One result of smooth; the arrays are numpy arrays of their own (se, lower and upper None
 // without t), so that what evaluate reads from `fit` stays as the fit left it, whatever the
 // caller does with them.
 struct PyFit {
   py::object x, y, counts, fitted, leverages, estimate, se, lower, upper;
+  PySearch search;
   double df, spar, gcv, cv, residual_df;
   int norder, derivative;
   std::shared_ptr<const flexfit::Fit> fit;
@@ -111,6 +124,20 @@ struct PyEvaluation {
 
 [[noreturn]] void refuse(const std::string& message) {
   throw py::value_error(message);
+}
+
+std::string end_name(flexfit::SearchEnd e) {
+  switch (e) {
+    case flexfit::SearchEnd::minimum:
+      return "minimum";
+    case flexfit::SearchEnd::interpolation:
+      return "interpolation";
+    case flexfit::SearchEnd::polynomial:
+      return "polynomial";
+    case flexfit::SearchEnd::none:
+      break;
+  }
+  return "none";
 }
 
 // A numpy array that owns the vector's values, without copying them.
@@ -231,6 +258,10 @@ PyFit smooth(const py::object& x_in, const py::object& y_in, const py::object& d
     throw std::runtime_error(e.what());  // RuntimeError
   }
   const bool limits = o.t.has_value();
+  PySearch search{end_name(f->search.end), py::list()};
+  for (const flexfit::Minimum& mm : f->search.other_minima) {
+    search.other_minima.append(py::make_tuple(mm.df, mm.criterion, mm.spar));
+  }
   const auto limit = [&](std::vector<double>& v) {
     return limits ? numpy_of(std::move(v)) : py::none();
   };
@@ -245,6 +276,7 @@ PyFit smooth(const py::object& x_in, const py::object& y_in, const py::object& d
                limit(f->se),
                limit(f->lower),
                limit(f->upper),
+               std::move(search),
                f->df,
                f->spar,
                f->gcv,
@@ -332,6 +364,14 @@ PYBIND11_MODULE(_flexfit, m) {
   py::options options;
   options.disable_function_signatures();  // the docstrings open with the Python signature
 
+  py::class_<PySearch>(m, "Search", "How the search for spar ended: see help(flexfit.smooth).")
+      .def_readonly("end", &PySearch::end)
+      .def_readonly("other_minima", &PySearch::other_minima)
+      .def("__repr__", [](const PySearch& s) {
+        return "<flexfit.Search ending at " + s.end + ", " +
+               std::to_string(py::len(s.other_minima)) + " other minima>";
+      });
+
   py::class_<PyFit>(m, "Fit", "One fit of flexfit.smooth: see help(flexfit.smooth).")
       .def_readonly("x", &PyFit::x)
       .def_readonly("y", &PyFit::y)
@@ -348,6 +388,7 @@ PYBIND11_MODULE(_flexfit, m) {
       .def_readonly("cv", &PyFit::cv)
       .def_readonly("residual_df", &PyFit::residual_df)
       .def_readonly("norder", &PyFit::norder)
+      .def_readonly("search", &PyFit::search)
       .def_readonly("derivative", &PyFit::derivative)
       .def("evaluate", &evaluate, kEvaluateDoc, py::arg("at"), py::kw_only(),
            py::arg("derivative") = py::none(), py::arg("t") = py::none(),

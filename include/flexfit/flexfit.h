@@ -80,6 +80,34 @@ struct Options {
   Estimate estimate = Estimate::interpolant;
 };
 
+// How a search for SPAR ended (methods df, gcv and cv), for judging a flat or ambiguous
+// criterion. The search covers the whole line from interpolation to the least-squares polynomial
+// of degree norder - 1.
+enum class SearchEnd {
+  none,           // Method::spar: no search
+  minimum,        // a local minimum of the criterion (for Method::df, DF meets the target)
+  interpolation,  // the criterion is lowest at the interpolating end: the fit nearest it
+                  // (DF within 1e-6 n of n) with its SPAR
+  polynomial      // the criterion is lowest at the polynomial end (DF within 1e-6 norder of
+                  // norder)
+};
+
+// A local minimum of the criterion: the criterion is (target - DF)^2 for Method::df, GCV for
+// gcv, CV for cv.
+struct Minimum {
+  double df = 0;
+  double criterion = 0;
+  double spar = 0;
+};
+
+struct Search {
+  SearchEnd end = SearchEnd::none;
+  // The criterion's other local minima along the line (the one returned left out), lowest
+  // criterion first: several entries, or one close to the returned criterion, say that the
+  // data support more than one smoothing.
+  std::vector<Minimum> other_minima;
+};
+
 // One fit, at the merged points in ascending x.
 struct Fit {
   std::vector<double> x;          // the distinct abscissae
@@ -105,6 +133,7 @@ struct Fit {
   // or the polynomial limit's where the fit went past it).
   std::vector<double> variance_factors;
   double spline_spar = 0;
+  Search search;  // how the search for SPAR ended
 };
 
 // What evaluate gives, and how: the fitted spline's derivative of order `derivative` (-1: the

@@ -97,8 +97,10 @@ int Analysis::fit(int method, Criteria& c) {
   smoother::SMOOTH(
       n, 1, norder_, points_.x, points_.w, points_.y, fitted_, leverages_, c.gcv, c.cv, c.df,
       c.spar, static_cast<double>(n), areas_->work, method, 0, ier,
-      smoother::SmoothArea{areas_->state_space, areas_->wide, areas_->deep, areas_->mark});
+      smoother::SmoothArea{areas_->state_space, areas_->wide, areas_->deep, areas_->mark},
+      &search_);
   fitted_ok_ = ier == 0;
+  if (!fitted_ok_) search_ = smoother::SearchReport{};
   spar_ = fitted_ok_ ? c.spar : kNotANumber;
   spline_spar_ = spar_;
   if (fitted_ok_) {
@@ -106,7 +108,7 @@ int Analysis::fit(int method, Criteria& c) {
     const double scale =
         smoother::spar_scale<double>(n, norder_, std::span<const double>(areas_->work));
     math::Fault fault = math::Fault::none;
-    const double polynomial = smoother::spar_of_search_variable(smoother::kGridLast, scale, fault);
+    const double polynomial = smoother::spar_of_search_variable(smoother::kLineLast, scale, fault);
     if (fault == math::Fault::none && polynomial < spline_spar_) spline_spar_ = polynomial;
   }
   if (!fitted_ok_) {

@@ -8,6 +8,7 @@
 
 #include "analysis/points.h"
 #include "math/domain_functions.h"
+#include "smoother/search_report.h"
 
 namespace flexfit::analysis {
 
@@ -41,6 +42,8 @@ class Analysis {
   // fitted values and leverages are NaN, describing no fit.
   int fit(int method, Criteria& criteria);
   std::span<const double> fitted() const { return fitted_; }
+  // How the last fit's search ended (LineEnd::none after method 1 or a refused fit).
+  const smoother::SearchReport& search_report() const { return search_; }
   std::span<const double> leverages() const { return leverages_; }
 
   // The estimate of derivative `order` at every point: the fitted values themselves for 0,
@@ -93,6 +96,7 @@ class Analysis {
   int norder_;
   bool fitted_ok_ = false;  // the last fit succeeded
   double spar_ = 0;         // its SPAR (NaN after a refused fit)
+  smoother::SearchReport search_{};
   double spline_spar_ = 0;
   std::vector<double> fitted_;
   std::vector<double> leverages_;

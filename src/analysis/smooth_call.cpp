@@ -126,6 +126,30 @@ int method_number(Method m) {
   refuse("method is none of spar, df, gcv, cv");
 }
 
+SearchEnd end_of(smoother::LineEnd e) {
+  switch (e) {
+    case smoother::LineEnd::none:
+      return SearchEnd::none;
+    case smoother::LineEnd::minimum:
+      return SearchEnd::minimum;
+    case smoother::LineEnd::interpolation:
+      return SearchEnd::interpolation;
+    case smoother::LineEnd::polynomial:
+      return SearchEnd::polynomial;
+  }
+  return SearchEnd::none;
+}
+
+Search search_of(const smoother::SearchReport& r) {
+  Search s;
+  s.end = end_of(r.end);
+  for (int i = 0; i < r.other_count; ++i) {
+    const smoother::ReportedMinimum& m = r.other[static_cast<std::size_t>(i)];
+    s.other_minima.push_back(Minimum{m.df, m.criterion, m.spar});
+  }
+  return s;
+}
+
 std::vector<double> copy_of(std::span<const double> v) {
   return std::vector<double>(v.begin(), v.end());
 }
@@ -203,6 +227,7 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
   f.residual_df = observations - c.df;
   f.norder = norder;
   f.derivative = options.derivative;
+  f.search = search_of(a.search_report());
   f.estimate_kind = options.estimate;
   if (!interpolant) {
     // The spline's own derivative at the points, its limits of the sampling kind with cv.

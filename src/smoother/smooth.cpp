@@ -3,6 +3,7 @@
 #include "smoother/smooth.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "smoother/formulation.h"
@@ -67,12 +68,13 @@ void fit_at(const Call& c, double spar, int& ier) {
   ier = reinsch_ier;
 }
 
-// The search of methods 2 to 4 from the SPAR passed in (0: the default start), target DF df.
-void search(const Call& c, int method, double& spar, int& ier) {
+// The search of methods 2 to 4 from the SPAR passed in (0: the default start), target DF df;
+// report, when given, says how it ended.
+void search(const Call& c, int method, double& spar, int& ier, SearchReport* report) {
   const double scale = spar_scale<double>(c.n, c.m, std::span<const double>(c.work));
   const double target = c.df;
   math::Fault start_fault = math::Fault::none;
-  const double t0 = spar <= 0 ? 0.75 : search_variable_of(spar, scale, start_fault);
+  const double t0 = spar <= 0 ? kDefaultStart : search_variable_of(spar, scale, start_fault);
   if (start_fault != math::Fault::none) {
     // As the first range's search: the start's failure shows at its first trial.
     math::Fault ignored = math::Fault::none;
@@ -83,11 +85,13 @@ void search(const Call& c, int method, double& spar, int& ier) {
   const auto trial = [&](double t) {
     math::Fault fault = math::Fault::none;
     spar = spar_of_search_variable(t, scale, fault);
+    // An infinite scale (bands that under- or overflow) gives no SPAR to fit at.
+    if (fault == math::Fault::none && !std::isfinite(spar)) fault = math::Fault::beyond_range;
     if (fault != math::Fault::none) {
       ier = search_fault_code(fault);
       return SearchTrial{false, 0, 0};
     }
-    ier = 0;  // a failure past the first range is absorbed: the next fit starts afresh
+    ier = 0;  // a failure past the first stage is absorbed: the next fit starts afresh
     fit_at(c, spar, ier);
     if (ier != 0) return SearchTrial{false, 0, 0};
     const double criterion = method == 2   ? (target - c.df) * (target - c.df)
@@ -95,7 +99,16 @@ void search(const Call& c, int method, double& spar, int& ier) {
                                            : c.cv;
     return SearchTrial{true, criterion, c.df};
   };
-  extended_search(method, target, c.m, t0, kSearchTolerance, trial);
+  const SearchOutcome outcome = extended_search(c.n, c.m, t0, kSearchTolerance, trial);
+  if (report == nullptr || outcome.failed) return;
+  report->end = outcome.end;
+  report->other_count = outcome.other_count;
+  for (int i = 0; i < outcome.other_count; ++i) {
+    const LineMinimum& o = outcome.other[static_cast<std::size_t>(i)];
+    math::Fault fault = math::Fault::none;  // every t of the line maps to a finite SPAR
+    report->other[static_cast<std::size_t>(i)] =
+        ReportedMinimum{o.df, o.criterion, spar_of_search_variable(o.t, scale, fault)};
+  }
 }
 
 // The returned fit made again in wide, from the double entry values, its results rounded into
@@ -168,8 +181,10 @@ void fit_in_deep(const Call& c, double spar) {
 void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<const double> w,
             std::span<const double> y, std::span<double> fitted, std::span<double> leverages,
             double& gcv, double& cv, double& df, double& spar, double largest_df,
-            std::span<double> work, int method, int reuse, int& ier, const SmoothArea& area) {
+            std::span<double> work, int method, int reuse, int& ier, const SmoothArea& area,
+            SearchReport* report) {
   const int m = norder;
+  if (report != nullptr) *report = SearchReport{};
   // The mark speaks of this call from here on, even when it is refused.
   area.mark = {0, 0, 0, 0};
   const bool deep_asked = area.at_least == kHoldsDeepFit;
@@ -203,7 +218,7 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
                work,
                area,
                reinsch_limit_spar(scale),
-               spar_of_search_variable(kGridLast, scale, fault),
+               spar_of_search_variable(kLineLast, scale, fault),
                spar_of_search_variable(kWideFromT, scale, fault),
                spar_of_search_variable(kWideReinschUpToT, scale, fault),
                spar_of_search_variable(kDeepFromT, scale, fault),
@@ -212,12 +227,12 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
   if (method == 1) {
     fit_at(c, spar, ier);
   } else {
-    search(c, method, spar, ier);
+    search(c, method, spar, ier, report);
   }
   // DF cap: a second search aimed at the largest DF allowed, started from the first's SPAR.
   if (ier == 0 && (method == 3 || method == 4) && df > largest_df) {
     df = largest_df;
-    search(c, 2, spar, ier);
+    search(c, 2, spar, ier, report);
   }
   if (ier == 0 && deep_needed && (spar > c.deep_from_spar || deep_asked)) {
     fit_in_deep(c, spar);

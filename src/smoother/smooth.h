@@ -11,6 +11,7 @@
 #include "smoother/qty_unfold.h"
 #include "smoother/rough_band.h"
 #include "smoother/search_fault.h"
+#include "smoother/search_report.h"
 #include "smoother/smooth_fit.h"
 #include "smoother/smooth_validation.h"
 #include "smoother/spar_search.h"
@@ -41,8 +42,10 @@ struct SmoothArea {
 //
 // method: 1 fixed spar; 2 spar chosen so that df reaches the df passed in; 3 minimise gcv;
 // 4 minimise cv. For 2..4 a positive spar on entry is the search's starting point, 0 the
-// default start; the search runs over t in [1e-10, infinity) (extended_search.h), infinity
-// being the least-squares polynomial of degree norder - 1. largest_df caps df after methods 3
+// default start (a start outside the search's line is moved to its nearer end); the search
+// runs over the whole line of t from interpolation to the least-squares polynomial of degree
+// norder - 1 (extended_search.h), and report, when given, says how it ended (search_report.h:
+// LineEnd::none after method 1 or a refused call). largest_df caps df after methods 3
 // and 4 (callers pass n).
 // reuse != 0 takes the X/W-dependent bands from work as an earlier call with the same n,
 // norder, x and w left them; 0 builds them.
@@ -71,6 +74,7 @@ struct SmoothArea {
 void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<const double> w,
             std::span<const double> y, std::span<double> fitted, std::span<double> leverages,
             double& gcv, double& cv, double& df, double& spar, double largest_df,
-            std::span<double> work, int method, int reuse, int& ier, const SmoothArea& area);
+            std::span<double> work, int method, int reuse, int& ier, const SmoothArea& area,
+            SearchReport* report = nullptr);
 
 }  // namespace flexfit::smoother

@@ -213,5 +213,55 @@ TEST(Smooth, LimitsComeWithTAroundTheEstimate) {
   }
 }
 
+// Fit::search: none without a search; each end of the line and a minimum with the others
+// listed lowest first, each one a fit that method spar at its SPAR reproduces.
+TEST(Smooth, SearchSaysHowItEnded) {
+  const testing::Observations d = testing::wavy(120, 1);
+  Options o;
+  o.method = Method::spar, o.spar = 0.5;
+  EXPECT_EQ(smooth(d.x, d.y, o).search.end, SearchEnd::none);
+  EXPECT_TRUE(smooth(d.x, d.y, o).search.other_minima.empty());
+
+  o = Options{};
+  for (Method m : {Method::gcv, Method::cv}) {
+    o.method = m;
+    const Fit f = smooth(d.x, d.y, o);
+    EXPECT_EQ(f.search.end, SearchEnd::minimum);
+    EXPECT_FALSE(f.search.other_minima.empty()) << "this set has more than one minimum";
+    const double returned = m == Method::gcv ? f.gcv : f.cv;
+    double previous = -1;
+    for (const Minimum& other : f.search.other_minima) {
+      EXPECT_GT(other.criterion, returned);
+      EXPECT_GE(other.criterion, previous);
+      previous = other.criterion;
+      Options at = o;
+      at.method = Method::spar, at.spar = other.spar;
+      const Fit again = smooth(d.x, d.y, at);
+      EXPECT_EQ(m == Method::gcv ? again.gcv : again.cv, other.criterion);
+      EXPECT_EQ(again.df, other.df);
+    }
+  }
+
+  o.method = Method::df;
+  struct Target {
+    double df;
+    SearchEnd end;
+  } targets[] = {
+      {8.0, SearchEnd::minimum}, {1.5, SearchEnd::polynomial}, {200.0, SearchEnd::interpolation}};
+  for (const Target& t : targets) {
+    o.df = t.df;
+    const Fit f = smooth(d.x, d.y, o);
+    EXPECT_EQ(f.search.end, t.end) << t.df;
+    const double n = static_cast<double>(f.x.size());
+    const double expected = t.end == SearchEnd::minimum      ? t.df
+                            : t.end == SearchEnd::polynomial ? 2.0
+                                                             : n;
+    const double tolerance = t.end == SearchEnd::minimum      ? 0.02
+                             : t.end == SearchEnd::polynomial ? 2e-6
+                                                              : 1e-6 * n;
+    EXPECT_NEAR(f.df, expected, tolerance) << t.df;
+  }
+}
+
 }  // namespace
 }  // namespace flexfit

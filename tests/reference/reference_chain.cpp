@@ -53,7 +53,7 @@ FitOf<R> smooth_at(std::span<const double> x, std::span<const double> w, std::sp
 
 template <class R>
 FitOf<R> search_at(std::span<const double> x, std::span<const double> w, std::span<const double> y,
-                   int norder, int method, double spar, double df, smoother::SearchEnd* end) {
+                   int norder, int method, double spar, double df, smoother::SearchOutcome* end) {
   const int n = static_cast<int>(x.size());
   const std::vector<R> xr = widened<R>(x), wr = widened<R>(w), yr = widened<R>(y);
   std::vector<R> work = built_work<R>(x, xr, wr, norder);
@@ -75,8 +75,8 @@ FitOf<R> search_at(std::span<const double> x, std::span<const double> w, std::sp
                                  static_cast<double>(f.df)};
   };
   const double t0 = spar <= 0 ? 0.75 : smoother::search_variable_of(spar, scale, fault);
-  const smoother::SearchEnd e = smoother::extended_search(method, static_cast<double>(df), norder,
-                                                          t0, smoother::kSearchTolerance, fit);
+  const smoother::SearchOutcome e =
+      smoother::extended_search(n, norder, t0, smoother::kSearchTolerance, fit);
   if (end != nullptr) *end = e;
   return f;
 }
@@ -130,7 +130,7 @@ std::vector<R> column_variances_at(std::span<const double> x, std::span<const do
                                  std::span<const double>, int, int, double, double);               \
   template FitOf<R> search_at<R>(std::span<const double>, std::span<const double>,                 \
                                  std::span<const double>, int, int, double, double,                \
-                                 smoother::SearchEnd*);                                            \
+                                 smoother::SearchOutcome*);                                        \
   template std::vector<R> derivative_at<R>(std::span<const double>, std::span<const R>, int, int,  \
                                            int&);                                                  \
   template std::vector<R> column_variances_at<R>(std::span<const double>, std::span<const double>, \

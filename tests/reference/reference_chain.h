@@ -43,12 +43,12 @@ template <class R>
 FitOf<R> smooth_at(std::span<const double> x, std::span<const double> w, std::span<const double> y,
                    int norder, int method, double spar, double df);
 
-// Methods 2, 3 and 4 with the search over t in [1e-10, infinity) (extended_search.h), every
-// trial a method-1 fit at the precision of R; end (when given) receives where it ended.
+// Methods 2, 3 and 4 with the search over the whole line of t (extended_search.h), every trial a
+// method-1 fit at the precision of R; end (when given) receives where it ended.
 template <class R>
 FitOf<R> search_at(std::span<const double> x, std::span<const double> w, std::span<const double> y,
                    int norder, int method, double spar, double df,
-                   smoother::SearchEnd* end = nullptr);
+                   smoother::SearchOutcome* end = nullptr);
 
 inline Fit smooth(std::span<const double> x, std::span<const double> w, std::span<const double> y,
                   int norder, int method, double spar, double df) {

@@ -4,8 +4,11 @@
 // 505 bits, and prints the search variable of the returned fit and its DF at both precisions,
 // and the first range's end (the search on [1e-10, 3] alone) at 405 bits. The test file pins
 // the first lines' values (tests/smoother/search_accuracy_test.cpp); the two precisions must
-// agree. Run: search_pins (several minutes: the fits at 1000 points and NORDER 10 take most).
+// agree. Run: search_pins [CASE] (CASE: the index of one case, to run them side by side; the
+// whole list takes tens of minutes, the fits at 1000 points and NORDER 10 most of it).
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,10 +44,13 @@ ref::PointSet data_of(const Case& c) {
 
 }  // namespace
 
-int main() {
-  for (const Case& c : kCases) {
+int main(int argc, char** argv) {
+  const int only = argc > 1 ? std::atoi(argv[1]) : -1;
+  for (int i = 0; i < static_cast<int>(std::size(kCases)); ++i) {
+    if (only >= 0 && i != only) continue;
+    const Case& c = kCases[i];
     const ref::PointSet s = data_of(c);
-    sm::SearchEnd e400{}, e500{};
+    sm::SearchOutcome e400{}, e500{};
     const auto a = ref::search_at<ref::Real400>(s.x, s.w, s.y, c.norder, c.method, 0, c.df, &e400);
     const auto b = ref::search_at<ref::Real500>(s.x, s.w, s.y, c.norder, c.method, 0, c.df, &e500);
     const auto first = ref::smooth_at<ref::Real400>(s.x, s.w, s.y, c.norder, c.method, 0, c.df);
