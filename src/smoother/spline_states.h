@@ -168,11 +168,22 @@ struct Variances {
   bool ok = false;
 };
 
+// The combination itself (rotations and the state), made once where many functionals of one
+// point's state are wanted (the points beyond an end).
 template <int M>
-Variances combine(const Information<M>& fw, const Information<M>& bw, const double (&phi)[M],
-                  double (&u)[M]) {
-  Variances out;
-  double c[M][M], l[M][M], zc[M], zl[M];
+struct Combination {
+  static constexpr int kTurns = M * (M + 1) / 2;
+  double c[M][M];
+  Rotation turns[kTurns];
+  int turn_row[kTurns], turn_column[kTurns];
+};
+
+// The combined triangle and the state u; false when the triangle is singular.
+template <int M>
+bool combination(const Information<M>& fw, const Information<M>& bw, Combination<M>& cb,
+                 double (&u)[M]) {
+  double(&c)[M][M] = cb.c;
+  double l[M][M], zc[M], zl[M];
   for (int i = 0; i < M; ++i) {
     zc[i] = fw.z[i];
     zl[i] = bw.z[i];
@@ -181,9 +192,6 @@ Variances combine(const Information<M>& fw, const Information<M>& bw, const doub
       l[i][j] = j % 2 == 0 ? bw.r[i][j] : -bw.r[i][j];
     }
   }
-  constexpr int kTurns = M * (M + 1) / 2;
-  Rotation turns[kTurns];
-  int turn_row[kTurns], turn_column[kTurns];
   int count = 0;
   for (int r = M - 1; r >= 0; --r) {
     for (int j = r; j < M; ++j, ++count) {
@@ -191,17 +199,26 @@ Variances combine(const Information<M>& fw, const Information<M>& bw, const doub
       l[r][j] = 0;
       for (int i = j + 1; i < M; ++i) turn(g, c[j][i], l[r][i]);
       turn(g, zc[j], zl[r]);
-      turns[count] = g;
-      turn_row[count] = r;
-      turn_column[count] = j;
+      cb.turns[count] = g;
+      cb.turn_row[count] = r;
+      cb.turn_column[count] = j;
     }
   }
   for (int j = M - 1; j >= 0; --j) {
-    if (!(c[j][j] != 0)) return out;
+    if (!(c[j][j] != 0)) return false;
     double t = zc[j];
     for (int i = j + 1; i < M; ++i) t -= c[j][i] * u[i];
     u[j] = t / c[j][j];
   }
+  return true;
+}
+
+// The two variances of the functional phi of the combined state.
+template <int M>
+Variances combined_variances(const Combination<M>& cb, const Information<M>& fw,
+                             const Information<M>& bw, const double (&phi)[M]) {
+  constexpr int kTurns = Combination<M>::kTurns;
+  const double(&c)[M][M] = cb.c;
   double v[M];
   for (int j = 0; j < M; ++j) {
     double t = phi[j];
@@ -218,8 +235,8 @@ Variances combine(const Information<M>& fw, const Information<M>& bw, const doub
     wb[i] = 0;
   }
   for (int t = kTurns - 1; t >= 0; --t) {
-    const Rotation& g = turns[t];
-    const int j = turn_column[t], r = turn_row[t];
+    const Rotation& g = cb.turns[t];
+    const int j = cb.turn_column[t], r = cb.turn_row[t];
     const double p = wf[j], q = wb[r];
     wf[j] = g.c * p - g.s * q;
     wb[r] = g.c * q + g.s * p;
@@ -233,10 +250,19 @@ Variances combine(const Information<M>& fw, const Information<M>& bw, const doub
     }
     sampling += wf[i] * tf + wb[i] * tb;
   }
+  Variances out;
   out.bayes = bayes;
   out.sampling = sampling;
   out.ok = true;
   return out;
+}
+
+template <int M>
+Variances combine(const Information<M>& fw, const Information<M>& bw, const double (&phi)[M],
+                  double (&u)[M]) {
+  Combination<M> cb;
+  if (!combination(fw, bw, cb, u)) return Variances{};
+  return combined_variances(cb, fw, bw, phi);
 }
 
 // What the points inside an interval need of the order alone: the binomials, H (the high
@@ -670,16 +696,17 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
   double unit[M];  // e_k: derivative k of the point's own state
   for (int j = 0; j < M; ++j) unit[j] = j == k ? 1 : 0;
   // A point beyond an end, at scaled distance rho from it on `side` (-1 left, +1 right), from
-  // the information at that end (fw its forward, bw its backward): the polynomial of degree
-  // M - 1 the spline goes on with, T(side rho) u_end, and for the posterior variance the
-  // process's own over the distance, Q(rho)_kk, added.
-  auto beyond = [&](int e, const Information<M>& fw, const Information<M>& bw, double rho,
-                    double side) {
-    double p[M], phi[M], end[M], u[M];
+  // the information at that end (fw its forward, bw its backward), combined once per end (cb,
+  // the end's state `end`): the polynomial of degree M - 1 the spline goes on with,
+  // T(side rho) u_end, and for the posterior variance the process's own over the distance,
+  // Q(rho)_kk, added.
+  auto beyond = [&](int e, const Combination<M>& cb, const double(&end)[M],
+                    const Information<M>& fw, const Information<M>& bw, double rho, double side) {
+    double p[M], phi[M], u[M];
     p[0] = 1;
     for (int j = 1; j < M; ++j) p[j] = p[j - 1] * (side * rho);
     for (int l = 0; l < M; ++l) phi[l] = l < k ? 0 : constants.binom[l][k] * p[l - k];
-    Variances var = combine(fw, bw, phi, end);
+    Variances var = combined_variances(cb, fw, bw, phi);
     for (int j = 0; j < M; ++j) {
       double t = 0;
       for (int l = j; l < M; ++l) t += constants.binom[l][j] * p[l - j] * end[l];
@@ -689,8 +716,8 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
     for (int j = 0; j < 2 * M - 1 - 2 * k; ++j) q *= rho;
     var.bayes += q;
     const std::size_t o = static_cast<std::size_t>(e);
-    ok = ok && unscale.put(u, var, at_states.data() + o * stride, given(at_se_bayes, o),
-                           given(at_se_sampling, o));
+    return unscale.put(u, var, at_states.data() + o * stride, given(at_se_bayes, o),
+                       given(at_se_sampling, o));
   };
 
   int e = ne - 1;  // evaluation points are taken from the right
@@ -698,7 +725,13 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
   restore(stored(n - 1), last);
   Information<M> none;
   clear(none);
-  for (; e >= 0 && at[e] > x[n - 1]; --e) beyond(e, last, none, scaled_gap(x[n - 1], at[e]), 1);
+  if (e >= 0 && at[e] > x[n - 1]) {
+    Combination<M> cb;
+    double end[M];
+    ok = combination(last, none, cb, end);
+    for (; ok && e >= 0 && at[e] > x[n - 1]; --e)
+      ok = beyond(e, cb, end, last, none, scaled_gap(x[n - 1], at[e]), 1);
+  }
 
   Information<M> bw, fw;
   clear(bw);
@@ -723,8 +756,11 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
       if (!at_se_bayes.empty()) at_se_bayes[a] = data_se_bayes[o];
       if (!at_se_sampling.empty()) at_se_sampling[a] = data_se_sampling[o];
     }
-    if (i == 0) {
-      for (; ok && e >= 0; --e) beyond(e, fw, bw, scaled_gap(at[e], x[0]), -1);
+    if (i == 0 && ok && e >= 0) {
+      Combination<M> cb;
+      double end[M];
+      ok = combination(fw, bw, cb, end);
+      for (; ok && e >= 0; --e) ok = beyond(e, cb, end, fw, bw, scaled_gap(at[e], x[0]), -1);
     }
     measure(bw, root_weight(i), y[i]);
     if (i > 0) {
@@ -773,7 +809,7 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
 // evaluation points' kind is formed only when its span is not
 // empty (ne values). work holds spline_states_work_size(n, m) values; nothing is allocated.
 // Time O(n m^3) for the data points and the intervals holding evaluation points, O(m^2) per
-// evaluation point inside the data's range, O(m^3) per one beyond it.
+// evaluation point inside the data's range or beyond it (O(m^3) once per end).
 // ier (outputs undefined unless 0):
 //   1 spar not positive or out of reach of the data's scale;
 //   2 a result that is not finite, or a singular combination (data beyond double's range);
