@@ -3,6 +3,8 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -49,6 +51,10 @@ estimate "interpolant" (the program's estimate): the derivative of the spline of
          limits of the sampling kind and sigma^2 = cv (see Fit.evaluate for the others). Both
          give the fitted values bit for bit at derivative 0.
 
+x, y and weights may be numpy.ma masked arrays: a masked y is a missing value; masked x or
+weights are refused. Numbers may be Python or numpy numbers, fractions.Fraction or
+decimal.Decimal, in the arrays and in spar, df and t alike.
+
 Returns a Fit with numpy float64 arrays x (the distinct abscissae, ascending), y (the mean
 response at each), counts (observations merged into each), fitted, leverages, estimate (the
 derivative asked for; the fitted curve for 0), se (its standard errors), lower and upper
@@ -64,8 +70,9 @@ lists the criterion's other local minima as (df, criterion, spar) tuples, lowest
 
 Raises ValueError for arguments that break these rules (the message names the argument and the
 first offending index) and RuntimeError for a fit the smoother refuses (its message, such as
-"Nobs < 2*NORDER + 1") or one that meets a domain failure. The inputs are never modified, and
-other Python threads run while it computes.)";
+"Nobs < 2*NORDER + 1") or one that meets a domain failure, such as results beyond the range
+of doubles. The inputs are never modified, and other Python threads run while it computes.
+Ctrl-C stops a long call within a fraction of a second with KeyboardInterrupt.)";
 
 const char* const kEvaluateDoc =
     R"(evaluate(at, *, derivative=None, t=None, band="sampling", variance="cv")
@@ -97,7 +104,8 @@ const char* const kReadResultsDoc = R"(read_results(path)
 Reads a results file of the flexfit program by its own rules (the header names the columns;
 fields of 24 columns, D or E exponents, nan) and returns a dict of numpy float64 arrays named
 by the header: X, Y, PRED, LOWER, UPPER for the curve, X, DERIV, LOWER, UPPER for a derivative.
-Raises OSError when the file cannot be read and ValueError when it is no results file.)";
+Raises OSError when the file cannot be read and ValueError when it is no results file (one
+larger than 1 MiB is refused without being read further).)";
 
 // How the search for spar ended.
 struct PySearch {
@@ -151,14 +159,36 @@ py::object numpy_copy(const std::vector<double>& values) {
   return numpy_of(std::vector<double>(values));
 }
 
+// What a numpy.ma masked array's masked values stand for: missing values (NaN), or a refusal.
+enum class Masked { missing, refused };
+
 // A one-dimensional array-like of numbers as doubles, copied (the caller's array stays as it is,
 // whatever other threads do with it while the fit runs).
-std::vector<double> doubles_of(const py::handle& value, const char* name) {
+std::vector<double> doubles_of(const py::handle& value, const char* name, Masked masked) {
   const py::module_ numpy = py::module_::import("numpy");
+  py::object source = py::reinterpret_borrow<py::object>(value);
+  const py::module_ ma = numpy.attr("ma");
+  if (ma.attr("isMaskedArray")(value).cast<bool>()) {
+    const py::array mask = ma.attr("getmaskarray")(value);
+    if (numpy.attr("any")(mask).cast<bool>()) {
+      if (masked == Masked::refused) {
+        const py::object first = numpy.attr("flatnonzero")(mask)[py::int_(0)];
+        refuse(std::string(name) + " has masked values (the first at index " +
+               std::string(py::str(first)) + "): mask y instead to leave an observation out");
+      }
+      try {
+        source = ma.attr("filled")(ma.attr("asarray")(value, "float64"), py::float_(NAN));
+      } catch (const py::error_already_set& e) {
+        refuse(std::string(name) + " is not an array of numbers: " + e.what());
+      }
+    } else {
+      source = ma.attr("getdata")(value);
+    }
+  }
   py::array a;
   try {
-    a = numpy.attr("asarray")(value);
-    if (a.dtype().kind() == 'O') a = numpy.attr("asarray")(value, "float64");
+    a = numpy.attr("asarray")(source);
+    if (a.dtype().kind() == 'O') a = numpy.attr("asarray")(source, "float64");
   } catch (const py::error_already_set& e) {
     refuse(std::string(name) + " is not an array of numbers: " + e.what());
   }
@@ -189,14 +219,38 @@ int integer_of(const py::handle& value, const char* name) {
   return v.cast<int>();
 }
 
+// A real number (decimal.Decimal too, as in x and y) as the nearest double; one beyond the
+// double range, such as an integer of 400 digits, is refused.
 std::optional<double> real_of(const py::handle& value, const char* name) {
   if (value.is_none()) return std::nullopt;
-  if (py::isinstance<py::bool_>(value) ||
-      !py::isinstance(value, py::module_::import("numbers").attr("Real"))) {
+  const bool real = py::isinstance(value, py::module_::import("numbers").attr("Real")) ||
+                    py::isinstance(value, py::module_::import("decimal").attr("Decimal"));
+  if (py::isinstance<py::bool_>(value) || !real) {
     refuse(std::string(name) + " must be a number, not " + std::string(py::repr(value)));
   }
-  return value.cast<double>();
+  try {
+    return py::float_(py::reinterpret_borrow<py::object>(value)).cast<double>();
+  } catch (const py::error_already_set& e) {
+    refuse(std::string(name) + " is beyond the range of doubles: " + e.what());
+  }
 }
+
+// The cancellation of a call: Python's signal handlers run now and then (at most every 20 ms),
+// with the GIL held; one that raises (Ctrl-C's KeyboardInterrupt) stops the call, its error
+// left set for the caller to raise.
+class SignalCheck {
+ public:
+  bool operator()() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_) return false;
+    next_ = now + std::chrono::milliseconds(20);
+    const py::gil_scoped_acquire gil;
+    return PyErr_CheckSignals() != 0;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point next_{};
+};
 
 flexfit::Method method_of(const py::handle& value) {
   const std::string m = py::isinstance<py::str>(value) ? value.cast<std::string>() : "";
@@ -225,10 +279,10 @@ PyFit smooth(const py::object& x_in, const py::object& y_in, const py::object& d
              const py::object& method, const py::object& spar, const py::object& df,
              const py::object& norder, const py::object& t, const py::object& weights_in,
              const py::object& estimate) {
-  const std::vector<double> x = doubles_of(x_in, "x");
-  const std::vector<double> y = doubles_of(y_in, "y");
+  const std::vector<double> x = doubles_of(x_in, "x", Masked::refused);
+  const std::vector<double> y = doubles_of(y_in, "y", Masked::missing);
   std::vector<double> weights;
-  if (!weights_in.is_none()) weights = doubles_of(weights_in, "weights");
+  if (!weights_in.is_none()) weights = doubles_of(weights_in, "weights", Masked::refused);
   flexfit::Options o;
   o.derivative = integer_of(derivative, "derivative");
   o.method = method_of(method);
@@ -249,10 +303,15 @@ PyFit smooth(const py::object& x_in, const py::object& y_in, const py::object& d
                    ? flexfit::Estimate::interpolant
                    : flexfit::Estimate::spline;
 
+  SignalCheck signals;
+  o.cancel = [&signals] { return signals(); };
+
   auto f = std::make_shared<flexfit::Fit>();
   try {
     const py::gil_scoped_release release;
     *f = flexfit::smooth(x, y, o);
+  } catch (const flexfit::Cancelled&) {
+    throw py::error_already_set();  // what the signal handler raised
   } catch (const flexfit::Error& e) {
     if (e.kind() == flexfit::Error::Kind::argument) throw py::value_error(e.what());
     throw std::runtime_error(e.what());  // RuntimeError
@@ -289,7 +348,7 @@ PyFit smooth(const py::object& x_in, const py::object& y_in, const py::object& d
 
 PyEvaluation evaluate(const PyFit& fit, const py::object& at_in, const py::object& derivative,
                       const py::object& t, const py::object& band, const py::object& variance) {
-  const std::vector<double> at = doubles_of(at_in, "at");
+  const std::vector<double> at = doubles_of(at_in, "at", Masked::refused);
   flexfit::EvaluateOptions o;
   if (!derivative.is_none()) {
     o.derivative = integer_of(derivative, "derivative");
@@ -326,7 +385,9 @@ py::dict read_results(const py::object& path) {
   const py::object file = py::module_::import("io").attr("open")(path, "rb");
   std::string text;
   try {
-    text = py::bytes(file.attr("read")());
+    // One byte past the longest results file tells a longer file (or /dev/zero) without reading it.
+    const auto limit = static_cast<py::ssize_t>(flexfit::plot::kMaxResultsFileBytes);
+    text = py::bytes(file.attr("read")(limit + 1));
   } catch (...) {
     file.attr("close")();
     throw;
@@ -335,6 +396,7 @@ py::dict read_results(const py::object& path) {
   const std::string name = py::str(py::module_::import("os").attr("fspath")(path));
   flexfit::plot::ResultsTable table;
   try {
+    if (text.size() > flexfit::plot::kMaxResultsFileBytes) flexfit::plot::refuse_too_long(name);
     table = flexfit::plot::parse_results_lines(text, name);
   } catch (const flexfit::plot::PlotError& e) {
     throw py::value_error(e.what());

@@ -17,11 +17,13 @@
 // weights, one per observation, positive and finite (empty: 1 each): observations with equal x
 // are merged into one point holding their weighted mean y, whose variance is that of an
 // observation of weight 1 over the sum of their weights, as in R's smooth.spline and SciPy's
-// make_smoothing_spline. Anything else, and options out of their ranges, throw Error of kind
-// argument, naming the argument and the first offending index.
+// make_smoothing_spline; each point's weight (the sum of its observations') must be more than
+// about 2^-1022 times the largest weight, or its variance factor leaves the double range.
+// Anything else, and options out of their ranges, throw Error of kind argument, naming the
+// argument and the first offending index.
 //
 // Cost. The fit and the estimate take time and memory linear in the number of points n (the
-// memory about 320 bytes a point at NORDER 2); there is no limit on n but memory. The limits take
+// memory about 350 bytes a point at NORDER 2); there is no limit on n but memory. The limits take
 // time quadratic in n (one row of the estimate's operator per point, each through the whole
 // smoother): hundredths of a second at a thousand points for the curve, tens of seconds for
 // high derivatives near the polynomial, where the rows need extended precision; their memory is
@@ -35,6 +37,7 @@
 // from any number of threads.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -78,6 +81,10 @@ struct Options {
   // Precision weights, one per observation; empty: 1 each.
   std::span<const double> weights;
   Estimate estimate = Estimate::interpolant;
+  // Asked now and then during the call, from the calling thread (before every fit of a SPAR
+  // search and before every few rows of the limits, several times a second on long calls);
+  // returning true stops the call, which then throws Cancelled. Empty: the call runs to its end.
+  std::function<bool()> cancel;
 };
 
 // How a search for SPAR ended (methods df, gcv and cv), for judging a flat or ambiguous
@@ -173,7 +180,12 @@ struct Evaluation {
 // "Singularity error in solving equations"), a derivative estimate that fails, or a SPAR
 // search or limit that meets a domain failure of a mathematical function (data so widely or
 // narrowly spaced that the numbers leave the double range; the message names the program's
-// report code, such as LI-04).
+// report code, such as KO-02). Data of any scale are fitted (the numerics work on x, y and the
+// weights rescaled by powers of two, which changes no bit of the results); a fit whose DF, SPAR,
+// GCV, CV, fitted values, estimates or limits do not fit the double range in the caller's units
+// (SPAR grows as the range of x to the power 2 NORDER - 1) is refused with kind fit and KO-02,
+// as are limits where CV is not a number (at interpolation, where it is 0/0). No NaN or
+// infinity is ever returned as a result, but GCV and CV at interpolation.
 class FLEXFIT_API Error : public std::runtime_error {
  public:
   enum class Kind { argument, fit };
@@ -182,6 +194,13 @@ class FLEXFIT_API Error : public std::runtime_error {
 
  private:
   Kind kind_;
+};
+
+// What smooth throws when options.cancel asked it to stop: nothing of the call is left behind.
+// Not an Error: nothing was wrong with the data.
+class FLEXFIT_API Cancelled : public std::exception {
+ public:
+  const char* what() const noexcept override { return "flexfit::smooth was cancelled"; }
 };
 
 // The smoothing spline of y on x with the options: see the top of this header.

@@ -78,10 +78,57 @@ struct Analysis::Areas {
   std::optional<derivatives::ConfLimitsAreas> limits;
 };
 
-Analysis::Analysis(Points points, int norder)
+namespace {
+
+// 2^e times what makes the largest of values (positive) lie in [1, 2), or [1, 4) with an even e
+// when even; 0 when there is no such value.
+int normalising_exponent(double largest, bool even) {
+  if (!(largest > 0) || !std::isfinite(largest)) return 0;
+  int e = 0;
+  std::frexp(largest, &e);
+  const int k = 1 - e;
+  return even && k % 2 != 0 ? k + 1 : k;
+}
+
+// v * 2^e, rounded once where the result is not a normal double.
+void scale_all(std::vector<double>& v, int e) {
+  if (e == 0) return;
+  for (double& value : v) value = std::ldexp(value, e);
+}
+
+Points scaled_points(const Points& p, int& ex, int& ey, int& ew) {
+  const int n = p.n();
+  ex = ey = ew = 0;
+  if (n >= 2) {
+    const double range = p.x[sz(n) - 1] - p.x[0];
+    ex = std::isinf(range) ? normalising_exponent(p.x[sz(n) - 1] / 2 - p.x[0] / 2, false) - 1
+                           : normalising_exponent(range, false);
+  }
+  double ymax = 0, wmax = 0;
+  for (double v : p.y) ymax = std::max(ymax, std::abs(v));
+  for (double v : p.w) wmax = std::max(wmax, v);
+  ey = normalising_exponent(ymax, false);
+  ew = normalising_exponent(wmax, true);
+  Points s{p.x, p.y, p.w, {}};  // the counts stay the points' own
+  scale_all(s.x, ex);
+  scale_all(s.y, ey);
+  scale_all(s.w, ew);
+  return s;
+}
+
+bool all_finite(std::span<const double> v) {
+  return std::all_of(v.begin(), v.end(), [](double e) { return std::isfinite(e); });
+}
+
+}  // namespace
+
+Analysis::Analysis(Points points, int norder, int w_exponent)
     : points_(std::move(points)),
+      scaled_(scaled_points(points_, exponents_.x, exponents_.y, exponents_.w)),
+      w_exponent_(w_exponent),
       norder_(norder),
       fitted_(sz(points_.n())),
+      numerics_fitted_(sz(points_.n())),
       leverages_(sz(points_.n())),
       estimate_(sz(points_.n())),
       half_widths_(sz(points_.n())),
@@ -91,26 +138,107 @@ Analysis::~Analysis() = default;
 Analysis::Analysis(Analysis&&) noexcept = default;
 Analysis& Analysis::operator=(Analysis&&) noexcept = default;
 
-int Analysis::fit(int method, Criteria& c) {
+// SPAR and the criteria between the numerics' units and the caller's: SPAR scales as the
+// variance factors over x to the power 2 NORDER - 1, GCV and CV as y squared over the factors.
+double Analysis::spar_to_caller(double spar) const {
+  const int w = exponents_.w + w_exponent_;
+  return std::ldexp(spar, w - exponents_.x * (2 * norder_ - 1));
+}
+
+double Analysis::criterion_to_caller(double value) const {
+  const int w = exponents_.w + w_exponent_;
+  return std::ldexp(value, w - 2 * exponents_.y);
+}
+
+// A CV of the caller's in the numerics' units: the fit's own, unrounded, where it is the one fit
+// returned (rounded where that one is subnormal).
+double Analysis::numerics_cv(double cv) const {
+  const int w = exponents_.w + w_exponent_;
+  return cv == reported_cv_ ? cv_ : std::ldexp(cv, 2 * exponents_.y - w);
+}
+
+namespace {
+
+// A SPAR of the caller's as the numerics see it: one beyond the double range there is its
+// largest or smallest positive value (a fit past t = 20 is the polynomial anyway, one below the
+// smallest positive SPAR the data themselves to the last bit).
+double spar_from_caller(double spar, int exponent) {
+  if (!(spar > 0)) return spar;
+  const double s = std::ldexp(spar, exponent);
+  if (std::isinf(s)) return std::numeric_limits<double>::max();
+  if (s == 0) return std::numeric_limits<double>::denorm_min();
+  return s;
+}
+
+// The SPAR the interval step works at: that of the fit, which past t = 20 is made at SPAR(20),
+// the polynomial to the last bit; and below t = -20, where the fit is the data themselves to
+// the last bit (SPAR(-20) is r 2^-488) and the state-space form's interval weights underflow, at
+// SPAR(-20).
+double limits_spar(double spar, int n, int norder, std::span<const double> work) {
+  if (!(spar > 0)) return spar;
+  const double scale = smoother::spar_scale<double>(n, norder, work);
+  math::Fault fault = math::Fault::none;
+  const double polynomial = smoother::spar_of_search_variable(smoother::kLineLast, scale, fault);
+  const double data = smoother::spar_of_search_variable(-smoother::kLineLast, scale, fault);
+  if (fault != math::Fault::none) return spar;
+  return std::clamp(spar, data, polynomial);
+}
+
+// The largest magnitude a DF target keeps: far beyond any number of points, and squared still
+// inside the double range.
+constexpr double kLargestDfTarget = 0x1p40;
+
+}  // namespace
+
+int Analysis::fit(int method, Criteria& c, const math::Cancellation* cancel) {
   const int n = points_.n();
+  const int spar_exponent = exponents_.x * (2 * norder_ - 1) - exponents_.w - w_exponent_;
+  Criteria s = c;  // in the numerics' units (the entry values a failed fit leaves too)
+  s.spar = spar_from_caller(c.spar, spar_exponent);
+  s.gcv = std::ldexp(c.gcv, 2 * exponents_.y - exponents_.w - w_exponent_);
+  s.cv = std::ldexp(c.cv, 2 * exponents_.y - exponents_.w - w_exponent_);
+  if (method == 2) s.df = std::clamp(c.df, -kLargestDfTarget, kLargestDfTarget);
   int ier = 0;
-  smoother::SMOOTH(
-      n, 1, norder_, points_.x, points_.w, points_.y, fitted_, leverages_, c.gcv, c.cv, c.df,
-      c.spar, static_cast<double>(n), areas_->work, method, 0, ier,
-      smoother::SmoothArea{areas_->state_space, areas_->wide, areas_->deep, areas_->mark},
-      &search_);
+  smoother::SmoothArea area{
+      areas_->state_space, areas_->wide, areas_->deep, areas_->mark, 0, cancel};
+  smoother::SMOOTH(n, 1, norder_, scaled_.x, scaled_.w, scaled_.y, numerics_fitted_, leverages_,
+                   s.gcv, s.cv, s.df, s.spar, static_cast<double>(n), areas_->work, method, 0, ier,
+                   area, &search_);
+  const bool refused_before_fitting = ier > 0 && ier <= 7;
+  if (!refused_before_fitting) {
+    c.df = s.df;
+    c.gcv = criterion_to_caller(s.gcv);
+    c.cv = criterion_to_caller(s.cv);
+    if (method != 1) c.spar = spar_to_caller(s.spar);
+  }
+  if (ier == 0) {
+    fitted_ = numerics_fitted_;
+    scale_all(fitted_, -exponents_.y);
+    const bool interpolates = s.df == static_cast<double>(n);
+    const auto criterion_ok = [&](double v) {
+      return std::isfinite(v) || (std::isnan(v) && interpolates);
+    };
+    const bool spar_ok = std::isfinite(c.spar) && (c.spar > 0 || s.spar == 0);
+    if (!std::isfinite(c.df) || !spar_ok || !criterion_ok(c.gcv) || !criterion_ok(c.cv) ||
+        !all_finite(fitted_) || !all_finite(leverages_)) {
+      ier = smoother::search_fault_code(math::Fault::beyond_range);
+    }
+  }
   fitted_ok_ = ier == 0;
   if (!fitted_ok_) search_ = smoother::SearchReport{};
-  spar_ = fitted_ok_ ? c.spar : kNotANumber;
-  spline_spar_ = spar_;
-  if (fitted_ok_) {
-    // The bands are still in the work area: the SPAR scale, hence the polynomial limit's SPAR.
-    const double scale =
-        smoother::spar_scale<double>(n, norder_, std::span<const double>(areas_->work));
-    math::Fault fault = math::Fault::none;
-    const double polynomial = smoother::spar_of_search_variable(smoother::kLineLast, scale, fault);
-    if (fault == math::Fault::none && polynomial < spline_spar_) spline_spar_ = polynomial;
+  // The other minima the search saw, in the caller's units (the criteria of GCV and CV scale).
+  for (int i = 0; i < search_.other_count; ++i) {
+    smoother::ReportedMinimum& o = search_.other[sz(i)];
+    o.spar = spar_to_caller(o.spar);
+    if (method != 2) o.criterion = criterion_to_caller(o.criterion);
   }
+  cv_ = s.cv;
+  reported_cv_ = c.cv;
+  // Before the derivative step, which works in the same area, takes the bands.
+  fit_spar_ = s.spar;
+  spar_ = fitted_ok_ ? limits_spar(s.spar, n, norder_, areas_->work) : kNotANumber;
+  // In the caller's units: that of the fit, or the one it was made at beyond either end.
+  spline_spar_ = !fitted_ok_ ? kNotANumber : spar_ == s.spar ? c.spar : spar_to_caller(spar_);
   if (!fitted_ok_) {
     std::fill(fitted_.begin(), fitted_.end(), kNotANumber);
     std::fill(leverages_.begin(), leverages_.end(), kNotANumber);
@@ -123,6 +251,16 @@ int Analysis::derive(int order) {
     estimate_ = fitted_;
     return 0;
   }
+  int ier = estimate_in_numerics_units(order);
+  if (ier == 0 && fitted_ok_) {
+    scale_all(estimate_, estimate_exponent(order));
+    if (!all_finite(estimate_)) ier = kEstimateBeyondRange;
+  }
+  if (ier != 0 || !fitted_ok_) std::fill(estimate_.begin(), estimate_.end(), kNotANumber);
+  return ier;
+}
+
+int Analysis::estimate_in_numerics_units(int order) {
   const int n = points_.n();
   int ier = 0;
   // One value at every point: its fit is that constant at any SPAR and every derivative is 0
@@ -133,19 +271,20 @@ int Analysis::derive(int order) {
     std::fill(estimate_.begin(), estimate_.end(), 0.0);
     return 0;
   }
-  if (gaps_below(points_.x, kTooClose)) {
+  if (gaps_below(scaled_.x, kTooClose)) {
     std::fill(estimate_.begin(), estimate_.end(), kNotANumber);
     return kEstimateBeyondPrecision;
   }
   // The estimates of the narrower type a wider one was made to check, while it is checked.
   std::vector<double> narrower;
   for (;;) {
-    derivatives::FITDERIV(n, n, 1, norder_, order, points_.x, fitted_, points_.x, estimate_,
-                          areas_->work, ier, areas_->wide, areas_->deep, areas_->mark);
+    derivatives::FITDERIV(n, n, 1, norder_, order, scaled_.x, numerics_fitted_, scaled_.x,
+                          estimate_, areas_->work, ier, areas_->wide, areas_->deep, areas_->mark);
     if (ier != 0 || !fitted_ok_) break;
     // A fit that is not a number (a failed search, which reports itself) has no accuracy to
     // keep.
-    if (!std::all_of(fitted_.begin(), fitted_.end(), [](double f) { return std::isfinite(f); })) {
+    if (!std::all_of(numerics_fitted_.begin(), numerics_fitted_.end(),
+                     [](double f) { return std::isfinite(f); })) {
       return 0;
     }
     // The type the step ran in is the one the fit was made in (the mark says which).
@@ -193,7 +332,7 @@ int Analysis::derive(int order) {
 // x closer than the data the estimate's bound was measured on (close pairs down to 1e-5 of the
 // span): there the fit's own error, which the bound counts as measured, may be far larger.
 bool Analysis::close_abscissae() const {
-  return gaps_below(points_.x, kCloseAbscissae);
+  return gaps_below(scaled_.x, kCloseAbscissae);
 }
 
 bool Analysis::accurate(int order, int made_in) {
@@ -207,7 +346,7 @@ bool Analysis::accurate(int order, int made_in) {
     using T = decltype(type);
     storage.resize(size);
     const double sensitivity = derivatives::estimate_sensitivity<T>(
-        points_.x, fitted_, n, norder_, order, std::span<T>(storage), intervals);
+        scaled_.x, numerics_fitted_, n, norder_, order, std::span<T>(storage), intervals);
     const bool ok = derivatives::estimates_within_tolerance<T>(sensitivity, largest);
     storage = {};  // the check's storage is not kept
     return ok;
@@ -231,50 +370,56 @@ bool Analysis::refit_at_least(int type) {
   } else {
     areas_->deep.resize(smoother::smooth_deep_size(n, norder_, 1));
   }
-  Criteria c{spar_, 0, 0, 0};
+  Criteria c{fit_spar_, 0, 0, 0};
   int ier = 0;
   smoother::SMOOTH(
-      n, 1, norder_, points_.x, points_.w, points_.y, fitted_, leverages_, c.gcv, c.cv, c.df,
-      c.spar, static_cast<double>(n), areas_->work, 1, 0, ier,
+      n, 1, norder_, scaled_.x, scaled_.w, scaled_.y, numerics_fitted_, leverages_, c.gcv, c.cv,
+      c.df, c.spar, static_cast<double>(n), areas_->work, 1, 0, ier,
       smoother::SmoothArea{areas_->state_space, areas_->wide, areas_->deep, areas_->mark, type});
+  // The fitted values are the widest fit's, rounded.
+  fitted_ = numerics_fitted_;
+  scale_all(fitted_, -exponents_.y);
   return ier == 0 && areas_->mark.holds_fit == type;
 }
 
-bool Analysis::prepare_limits() {
+bool Analysis::prepare_limits(const math::Cancellation* cancel) {
   const int n = points_.n();
   if (!areas_->limits) areas_->limits.emplace(n, norder_);
   std::fill(half_widths_.begin(), half_widths_.end(), 0.0);
-  if (norder_ > 2 && gaps_below(points_.x, kTooClose)) {
+  if (norder_ > 2 && gaps_below(scaled_.x, kTooClose)) {
     std::fill(areas_->limits->v.begin(), areas_->limits->v.end(), kNotANumber);
     return false;
   }
-  return derivatives::column_variances(points_.x, spar_, n, norder_, points_.w, areas_->limits->v,
-                                       *areas_->limits) == derivatives::RowsOutcome::formed;
+  return derivatives::column_variances(scaled_.x, spar_, n, norder_, scaled_.w, areas_->limits->v,
+                                       *areas_->limits, cancel) == derivatives::RowsOutcome::formed;
 }
 
 math::Fault Analysis::form_limits(double t, double cv) {
   math::Fault fault = math::Fault::none;
-  derivatives::form_half_widths(areas_->limits->v, points_.n(), t, cv, half_widths_, fault);
+  derivatives::form_half_widths(areas_->limits->v, points_.n(), t, numerics_cv(cv), half_widths_,
+                                fault);
+  if (fault == math::Fault::none) {
+    scale_all(half_widths_, estimate_exponent(norder_ - 2));
+    if (!all_finite(half_widths_) && all_finite(areas_->limits->v)) {
+      fault = math::Fault::beyond_range;
+    }
+  }
   return fault;
 }
 
-math::Fault Analysis::limits(double t, double cv, bool& formed) {
-  if (!areas_->limits) areas_->limits.emplace(points_.n(), norder_);
-  math::Fault fault = math::Fault::none;
-  if (norder_ > 2 && gaps_below(points_.x, kTooClose)) {
-    std::fill(half_widths_.begin(), half_widths_.end(), kNotANumber);
-    formed = false;
-    return fault;
-  }
-  formed = derivatives::CONFLIMITS(points_.x, spar_, points_.n(), norder_, cv, points_.w, t,
-                                   half_widths_, *areas_->limits,
-                                   fault) == derivatives::RowsOutcome::formed;
-  return fault;
+math::Fault Analysis::limits(double t, double cv, bool& formed, const math::Cancellation* cancel) {
+  formed = prepare_limits(cancel);
+  return form_limits(t, cv);
 }
 
 math::Fault Analysis::standard_errors(double cv, std::span<double> se) const {
   math::Fault fault = math::Fault::none;
-  derivatives::form_half_widths(areas_->limits->v, points_.n(), 1.0, cv, se, fault);
+  derivatives::form_half_widths(areas_->limits->v, points_.n(), 1.0, numerics_cv(cv), se, fault);
+  if (fault == math::Fault::none) {
+    const int e = estimate_exponent(norder_ - 2);
+    for (double& v : se) v = std::ldexp(v, e);
+    if (!all_finite(se) && all_finite(areas_->limits->v)) fault = math::Fault::beyond_range;
+  }
   return fault;
 }
 

@@ -1,12 +1,12 @@
 // evaluate_call.cpp - flexfit::evaluate: the fitted spline and its limits at any points.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "analysis/call_errors.h"
 #include "flexfit/flexfit.h"
 #include "smoother/spline_states.h"
 
@@ -14,19 +14,9 @@ namespace flexfit {
 
 namespace {
 
-std::string shown(double v) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-  return std::string(text, end);
-}
-
-[[noreturn]] void refuse(const std::string& message) {
-  throw Error(Error::Kind::argument, message);
-}
-
-[[noreturn]] void fail(const std::string& message) {
-  throw Error(Error::Kind::fit, message);
-}
+using analysis::fail;
+using analysis::refuse;
+using analysis::shown;
 
 void check_fit(const Fit& fit) {
   const std::size_t n = fit.x.size();

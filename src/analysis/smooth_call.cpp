@@ -1,15 +1,18 @@
 // smooth_call.cpp - flexfit::smooth: the input rules, then one analysis, then its values.
-#include <charconv>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/call_errors.h"
 #include "analysis/smoother_messages.h"
 #include "flexfit/flexfit.h"
+#include "math/cancellation.h"
 #include "math/domain_functions.h"
 #include "smoother/order_limits.h"
 #include "smoother/search_fault.h"
@@ -20,20 +23,9 @@ namespace {
 
 constexpr int kMaxNorder = smoother::kMaxNorder;
 
-// A value as a message shows it: the shortest text that reads back as the same double.
-std::string shown(double v) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-  return std::string(text, end);
-}
-
-[[noreturn]] void refuse(const std::string& message) {
-  throw Error(Error::Kind::argument, message);
-}
-
-[[noreturn]] void fail(const std::string& message) {
-  throw Error(Error::Kind::fit, message);
-}
+using analysis::fail;
+using analysis::refuse;
+using analysis::shown;
 
 std::string fault_text(math::Fault fault) {
   return std::string(math::describe(fault)) + " (" + std::string(math::report_code(fault)) + ")";
@@ -99,17 +91,38 @@ void check_inputs(std::span<const double> x, std::span<const double> y, const Op
   }
 }
 
-// The observations whose y is not missing, in their order.
+// The observations whose y is not missing, in their order, merged. The weights are first scaled
+// by the power of four that puts the largest in [1, 4), so that no sum of them overflows and
+// the variance factors stay in range (w_exponent: the factors' scale over the caller's); the
+// merged means and the fit do not change a bit by it.
 analysis::Points points_of(std::span<const double> x, std::span<const double> y,
-                           std::span<const double> weights) {
+                           std::span<const double> weights, int& w_exponent) {
   std::vector<double> ux, uy, uw;
+  double largest = 0;
+  for (double w : weights) largest = std::max(largest, w);
+  int e = 0;
+  std::frexp(largest, &e);
+  const int k = (1 - e) % 2 == 0 ? 1 - e : 2 - e;
+  w_exponent = weights.empty() ? 0 : -k;
   for (std::size_t i = 0; i < x.size(); ++i) {
     if (std::isnan(y[i])) continue;
     ux.push_back(x[i]);
     uy.push_back(y[i]);
-    if (!weights.empty()) uw.push_back(weights[i]);
+    if (!weights.empty()) uw.push_back(std::ldexp(weights[i], k));
   }
-  return analysis::merge_observations(std::move(ux), std::move(uy), uw);
+  analysis::Points p = analysis::merge_observations(std::move(ux), std::move(uy), uw);
+  for (std::size_t i = 0; i < p.w.size(); ++i) {
+    if (std::isinf(p.w[i])) {
+      refuse("weights: the weight at x = " + shown(p.x[i]) + " is too small beside the largest, " +
+             shown(largest) + ": its variance factor leaves the double range");
+    }
+  }
+  return p;
+}
+
+// The caller's cancel as the numerics ask it.
+bool cancel_requested(void* context) {
+  return (*static_cast<const std::function<bool()>*>(context))();
 }
 
 int method_number(Method m) {
@@ -154,54 +167,18 @@ std::vector<double> copy_of(std::span<const double> v) {
   return std::vector<double>(v.begin(), v.end());
 }
 
-}  // namespace
-
-Fit smooth(std::span<const double> x, std::span<const double> y, const Options& options) {
-  check_options(options);
-  check_inputs(x, y, options);
-  const int norder = norder_of(options);
-  const int method = method_number(options.method);
-  analysis::Analysis a(points_of(x, y, options.weights), norder);
-  const int n = a.points().n();
-
-  // As the program asks: the target DF for method 2; for a search a positive SPAR is its start.
-  analysis::Criteria c;
-  c.spar = options.spar;
-  c.df = method == 2 ? options.df : n - 2.0;
-  const int ier = a.fit(method, c);
-  if (const math::Fault fault = smoother::search_fault_of(ier); fault != math::Fault::none) {
-    fail("the SPAR search met a domain failure: " + fault_text(fault));
-  }
-  if (ier != 0) {
-    fail(std::string(analysis::smoother_message(ier).value_or("the smoother refused the fit")) +
-         " (" + std::to_string(n) + " distinct x, NORDER " + std::to_string(norder) + ")");
-  }
+// The values of an analysis that succeeded, in the caller's units (the variance factors too:
+// the points hold them rescaled by 2^w_exponent).
+Fit result_of(const analysis::Analysis& a, const analysis::Criteria& c, const Options& options,
+              int norder, int w_exponent) {
   const bool interpolant = options.estimate == Estimate::interpolant;
-  if (const int derived = interpolant ? a.derive(options.derivative) : 0; derived != 0) {
-    fail(derived == analysis::Analysis::kEstimateBeyondPrecision
-             ? "the derivative estimate cannot be made to its accuracy: the interpolation of the "
-               "fit at these x is beyond every precision the estimate has"
-             : "the derivative estimate failed: a zero pivot in the interpolation system");
-  }
-  if (interpolant && options.t) {
-    bool formed = false;
-    const math::Fault fault = a.limits(*options.t, c.cv, formed);  // the band of this very fit
-    if (fault != math::Fault::none) fail("the limits met a domain failure: " + fault_text(fault));
-    if (!formed) {
-      fail(
-          "the limits cannot be formed to their accuracy: a row of the estimate's operator is "
-          "beyond every precision the interval step has, or the operator cannot be made at "
-          "this SPAR");
-    }
-  }
-
   Fit f;
   f.x = copy_of(a.points().x);
   f.y = copy_of(a.points().y);
   f.counts = copy_of(a.points().counts);
   f.fitted = copy_of(a.fitted());
   f.leverages = copy_of(a.leverages());
-  f.variance_factors = copy_of(a.points().w);
+  for (double w : a.points().w) f.variance_factors.push_back(std::ldexp(w, -w_exponent));
   f.spline_spar = a.spline_spar();
   if (interpolant) {
     f.estimate = copy_of(a.estimate());
@@ -212,6 +189,9 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
       for (std::size_t i = 0; i < f.estimate.size(); ++i) {
         f.lower[i] = f.estimate[i] - hw[i];
         f.upper[i] = f.estimate[i] + hw[i];
+        if (!std::isfinite(f.lower[i]) || !std::isfinite(f.upper[i])) {
+          fail("the limits leave the range of doubles: " + fault_text(math::Fault::beyond_range));
+        }
       }
       f.se.resize(f.estimate.size());
       const math::Fault fault = a.standard_errors(c.cv, f.se);
@@ -240,6 +220,71 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
     f.upper = std::move(at_points.upper);
   }
   return f;
+}
+
+}  // namespace
+
+Fit smooth(std::span<const double> x, std::span<const double> y, const Options& options) {
+  check_options(options);
+  check_inputs(x, y, options);
+  const int norder = norder_of(options);
+  const int method = method_number(options.method);
+  int w_exponent = 0;
+  analysis::Points points = points_of(x, y, options.weights, w_exponent);
+  analysis::Analysis a(std::move(points), norder, w_exponent);
+  const int n = a.points().n();
+  const math::Cancellation cancellation{options.cancel ? cancel_requested : nullptr,
+                                        const_cast<std::function<bool()>*>(&options.cancel)};
+
+  try {
+    // As the program asks: the target DF for method 2; for a search a positive SPAR is its start.
+    analysis::Criteria c;
+    c.spar = options.spar;
+    c.df = method == 2 ? options.df : n - 2.0;
+    const int ier = a.fit(method, c, &cancellation);
+    if (const math::Fault fault = smoother::search_fault_of(ier); fault != math::Fault::none) {
+      fail(std::string(method == 1 ? "the fit" : "the SPAR search") +
+           " met a domain failure: " + fault_text(fault));
+    }
+    if (ier != 0) {
+      fail(std::string(analysis::smoother_message(ier).value_or("the smoother refused the fit")) +
+           " (" + std::to_string(n) + " distinct x, NORDER " + std::to_string(norder) + ")");
+    }
+    const bool interpolant = options.estimate == Estimate::interpolant;
+    const int derive_ier = interpolant ? a.derive(options.derivative) : 0;
+    if (derive_ier == analysis::kEstimateBeyondRange) {
+      fail("the derivative estimates leave the range of doubles: " +
+           fault_text(math::Fault::beyond_range));
+    }
+    if (derive_ier != 0) {
+      fail(derive_ier == analysis::Analysis::kEstimateBeyondPrecision
+               ? "the derivative estimate cannot be made to its accuracy: the interpolation of the "
+                 "fit at these x is beyond every precision the estimate has"
+               : "the derivative estimate failed: a zero pivot in the interpolation system");
+    }
+    if (interpolant && options.t) {
+      if (std::isnan(c.cv)) {
+        fail(
+            "the limits need the variance estimate CV, which this fit leaves undefined (0/0: "
+            "it interpolates the data)");
+      }
+      bool formed = false;
+      const math::Fault fault = a.limits(*options.t, c.cv, formed, &cancellation);
+      if (fault != math::Fault::none) fail("the limits met a domain failure: " + fault_text(fault));
+      if (!formed) {
+        fail(
+            "the limits cannot be formed to their accuracy: a row of the estimate's operator is "
+            "beyond every precision the interval step has, or the operator cannot be made at "
+            "this SPAR");
+      }
+      for (double h : a.half_widths()) {
+        if (!std::isfinite(h)) fail("the limits could not be formed at SPAR " + shown(c.spar));
+      }
+    }
+    return result_of(a, c, options, norder, w_exponent);
+  } catch (const math::Cancelled&) {
+    throw Cancelled();
+  }
 }
 
 const char* version() {

@@ -80,8 +80,8 @@ struct Tier {
 class TieredRows {
  public:
   TieredRows(std::span<const double> x, double spar, int n, int norder, std::span<const double> w,
-             std::span<double> v, ConfLimitsAreas& areas)
-      : x_(x), spar_(spar), n_(n), norder_(norder), w_(w), v_(v), areas_(areas) {}
+             std::span<double> v, ConfLimitsAreas& areas, const math::Cancellation* cancel)
+      : x_(x), spar_(spar), n_(n), norder_(norder), w_(w), v_(v), areas_(areas), cancel_(cancel) {}
 
   RowsOutcome all() {
     if (!probe()) return outcome_;
@@ -101,6 +101,7 @@ class TieredRows {
   bool flush(Tier<F>& tier) {
     const int count = tier.pending;
     if (count == 0) return true;
+    if (cancel_ != nullptr) cancel_->check();
     tier.pending = 0;
     OperatorAreas<F>& a = areas_.tier<F>();
     if (!form<F>(tier.ops, x_, spar_, n_, norder_, w_, a.smoother, a.smoother_scratch, a.estimate,
@@ -240,20 +241,21 @@ class TieredRows {
   Tier<dd> middle_;
   Tier<wide> broad_;
   Tier<deep> deepest_;
+  const math::Cancellation* cancel_;
 };
 
 }  // namespace
 
 RowsOutcome column_variances(std::span<const double> x, double spar, int n, int norder,
-                             std::span<const double> w, std::span<double> v,
-                             ConfLimitsAreas& areas) {
+                             std::span<const double> w, std::span<double> v, ConfLimitsAreas& areas,
+                             const math::Cancellation* cancel) {
   if (n <= 0) return RowsOutcome::formed;
   if (!areas.serve(n, norder) || norder < 2 || norder > smoother::kMaxNorder ||
       n <= 2 * norder + 1 || !(spar >= 0)) {
     reject_all(v, n);
     return RowsOutcome::no_operators;
   }
-  const RowsOutcome outcome = TieredRows(x, spar, n, norder, w, v, areas).all();
+  const RowsOutcome outcome = TieredRows(x, spar, n, norder, w, v, areas, cancel).all();
   if (outcome != RowsOutcome::formed) reject_all(v, n);
   return outcome;
 }

@@ -5,6 +5,7 @@
 
 #include "derivatives/conflimits_half_widths.h"
 #include "derivatives/conflimits_storage.h"
+#include "math/cancellation.h"
 #include "math/domain_functions.h"
 
 namespace flexfit::derivatives {
@@ -29,9 +30,10 @@ enum class RowsOutcome { formed, no_operators, beyond_precision };
 // written.
 // Time grows as n^2 (n rows of O(n (m^2 + norder)) each); storage, in `areas`, as n.
 // Preconditions: x strictly increasing; x, w and v hold n values.
+// cancel, when given, is asked before every block of rows (math/cancellation.h).
 RowsOutcome column_variances(std::span<const double> x, double spar, int n, int norder,
-                             std::span<const double> w, std::span<double> v,
-                             ConfLimitsAreas& areas);
+                             std::span<const double> w, std::span<double> v, ConfLimitsAreas& areas,
+                             const math::Cancellation* cancel = nullptr);
 
 // CONFLIMITS: half-widths hw[0..n) of the confidence intervals around the estimates of the
 // current analysis (fitted values for norder = 2, derivatives of order norder - 2 above):

@@ -83,7 +83,7 @@ void spline_estimate(const ProgramState& s, const analysis::Analysis& a, std::op
 // SMOOTH through the analysis, the three result lines and the pause, the estimate (the
 // interpolant's in the analysis, or the spline's in `spline`), and the smoother's message. A
 // refused fit, or a failed estimate, leaves values that describe no fit (not a number); a domain
-// failure of the search ends the run with its report.
+// failure of the search, or results beyond the double range, end the run with its report.
 void fit_and_derive(ProgramState& s, analysis::Analysis& a, analysis::SplineAtPoints& spline) {
   analysis::Criteria c = criteria_of(s);
   s.ier = a.fit(s.method, c);
@@ -102,8 +102,11 @@ void fit_and_derive(ProgramState& s, analysis::Analysis& a, analysis::SplineAtPo
   if (const auto message = analysis::smoother_message(s.ier)) say(*message);
   if (s.estimate == Estimate::spline) {
     spline_estimate(s, a, std::nullopt, spline);
-  } else if (a.derive(s.order) == analysis::Analysis::kEstimateBeyondPrecision) {
+  } else if (const int derived = a.derive(s.order);
+             derived == analysis::Analysis::kEstimateBeyondPrecision) {
     say("Derivative beyond every precision: written as NaN");
+  } else if (derived == analysis::kEstimateBeyondRange) {
+    textio::REPORTERROR(math::report_code(math::Fault::beyond_range));
   }
 }
 

@@ -18,8 +18,6 @@ namespace flexfit::plot {
 namespace {
 
 constexpr std::size_t kFieldWidth = 24;
-// flexfit writes at most 1000 lines of 122 bytes; anything far larger is another kind of file.
-constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
@@ -138,6 +136,10 @@ ResultsTable parse_results(std::string_view text, std::string_view name) {
   return table;
 }
 
+void refuse_too_long(std::string_view name) {
+  throw PlotError(quoted(name) + " is not a results file: it is larger than 1 MiB");
+}
+
 ResultsTable read_results_file(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw PlotError("cannot open " + quoted(name) + ": " + std::strerror(errno));
@@ -153,9 +155,9 @@ ResultsTable read_results_file(const std::string& name) {
     }
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > kMaxFileBytes) {
+    if (text.size() > kMaxResultsFileBytes) {
       ::close(fd);
-      throw PlotError(quoted(name) + " is not a results file: it is larger than 1 MiB");
+      refuse_too_long(name);
     }
   }
   ::close(fd);

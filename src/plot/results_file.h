@@ -1,6 +1,7 @@
 // results_file.h - reading a results file of flexfit: its layout and one row per merged point.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,13 @@ ResultsTable parse_results_lines(std::string_view text, std::string_view name);
 // parse_results_lines, and a table that can be drawn: PlotError also for no point at all and
 // for a rejected fit (every estimate nan).
 ResultsTable parse_results(std::string_view text, std::string_view name);
+
+// More bytes than any results file holds (1000 lines of at most 122 bytes): a file this long is
+// refused unread (the Python module too).
+inline constexpr std::size_t kMaxResultsFileBytes = 1 << 20;
+
+// The PlotError for a file `name` longer than kMaxResultsFileBytes.
+[[noreturn]] void refuse_too_long(std::string_view name);
 
 // Reads the file `name` (opened read-only) and parses it. Throws PlotError when it cannot be
 // read or is larger than any results file.

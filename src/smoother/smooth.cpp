@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "smoother/formulation.h"
 
@@ -37,6 +38,7 @@ struct Call {
   const SmoothArea& area;
   double reinsch_limit;      // the largest SPAR the Reinsch form serves
   double polynomial_spar;    // SPAR(t = 20): the polynomial limit to the last bit
+  double data_spar;          // SPAR(t = -20): the data themselves to the last bit
   double wide_from_spar;     // SPAR(2): from there on, at high orders, the fit in wide too
   double wide_reinsch_spar;  // SPAR(3): up to there the fit in wide by the Reinsch form
   double deep_from_spar;     // past it, at the highest orders, the fit in deep instead
@@ -49,8 +51,12 @@ struct Call {
 // state-space form makes it at SPAR(20), where its interval weights stay finite for any scale
 // of the data. The state-space form refuses what it cannot represent (an overflow, or responses
 // whose fit is not finite); the Reinsch form then gives what it can: NaN results for responses
-// that are not finite, as it always has, or the code of its own refusal.
+// that are not finite, as it always has, or the code of its own refusal. A SPAR above 0 but
+// below SPAR(-20) (r 2^-488) is fitted at SPAR(-20): the fit is the data to the last bit there
+// too, where one at a SPAR near the smallest doubles would round its residuals, and with them
+// CV, in subnormal numbers.
 void fit_at(const Call& c, double spar, int& ier) {
+  if (spar > 0 && spar < c.data_spar) spar = c.data_spar;
   int reinsch_ier = 0;
   if (spar <= c.reinsch_limit) {
     SMOOTHFIT<double, true>(c.n, c.nvar, c.m, c.x, c.w, c.y, c.fitted, c.leverages, c.gcv, c.cv,
@@ -83,6 +89,7 @@ void search(const Call& c, int method, double& spar, int& ier, SearchReport* rep
     return;
   }
   const auto trial = [&](double t) {
+    if (c.area.cancel != nullptr) c.area.cancel->check();
     math::Fault fault = math::Fault::none;
     spar = spar_of_search_variable(t, scale, fault);
     // An infinite scale (bands that under- or overflow) gives no SPAR to fit at.
@@ -219,6 +226,7 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
                area,
                reinsch_limit_spar(scale),
                spar_of_search_variable(kLineLast, scale, fault),
+               spar_of_search_variable(-kLineLast, scale, fault),
                spar_of_search_variable(kWideFromT, scale, fault),
                spar_of_search_variable(kWideReinschUpToT, scale, fault),
                spar_of_search_variable(kDeepFromT, scale, fault),
@@ -234,6 +242,7 @@ void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<co
     df = largest_df;
     search(c, 2, spar, ier, report);
   }
+  if (ier == 0 && area.cancel != nullptr) area.cancel->check();
   if (ier == 0 && deep_needed && (spar > c.deep_from_spar || deep_asked)) {
     fit_in_deep(c, spar);
   } else if (ier == 0 && wide_needed && (spar > c.wide_from_spar || wide_asked)) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <span>
 
+#include "math/cancellation.h"
 #include "smoother/deep_float.h"
 #include "smoother/extended_search.h"
 #include "smoother/formulation.h"
@@ -34,6 +35,8 @@ struct SmoothArea {
   // whatever the order and SPAR (for a derivative step the data show to need it); the area of
   // that type must then be given, at any order.
   int at_least = 0;
+  // Asked before every fit of a search and before the fit in wide or deep; none by default.
+  const math::Cancellation* cancel = nullptr;
 };
 
 // SMOOTH: fits a penalized smoothing spline of order norder (penalty on the norder-th
@@ -71,6 +74,7 @@ struct SmoothArea {
 // orders where the derivative step needs fitted values beyond double, the returned fit is then
 // made again in wide (in deep where wide is too narrow for the step), its results rounded to
 // double, and the area keeps it unrounded for FITDERIV (the mark says which).
+// A cancellation the area names that asks to stop throws math::Cancelled out of the call.
 void SMOOTH(int n, int nvar, int norder, std::span<const double> x, std::span<const double> w,
             std::span<const double> y, std::span<double> fitted, std::span<double> leverages,
             double& gcv, double& cv, double& df, double& spar, double largest_df,

@@ -1,8 +1,15 @@
-// library_data.h - data sets for the tests of the library's calls.
+// library_data.h - data sets and checks for the tests of the library's calls.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
+
+#include "flexfit/flexfit.h"
 
 namespace flexfit::testing {
 
@@ -24,6 +31,21 @@ inline Observations wavy(int n, unsigned seed) {
     o.y.push_back(std::sin(0.2 * x + seed) + 0.3 * u);
   }
   return o;
+}
+
+inline bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The message of what a call throws, which must be an Error of `kind`; empty if it throws nothing.
+inline std::string error_of(const std::function<void()>& call, Error::Kind kind) {
+  try {
+    call();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), kind) << e.what();
+    return e.what();
+  }
+  return "";
 }
 
 }  // namespace flexfit::testing

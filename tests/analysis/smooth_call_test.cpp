@@ -18,20 +18,9 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
+using testing::same_bits;
 
-// The message of what smooth throws, which must be of `kind`; empty if it throws nothing.
-std::string error_of(const std::function<void()>& call, Error::Kind kind) {
-  try {
-    call();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), kind) << e.what();
-    return e.what();
-  }
-  return "";
-}
+using testing::error_of;
 
 TEST(Smooth, InputThatBreaksTheRulesNamesTheArgumentAndTheFirstIndex) {
   const testing::Observations d = testing::wavy(30, 1);
@@ -102,13 +91,13 @@ TEST(Smooth, RefusedFitsAreFitErrors) {
   EXPECT_LT(made.df, 20.0);
   for (double v : made.fitted) ASSERT_TRUE(std::isfinite(v));
 
-  // Abscissae 1e100 apart: an infinite SPAR scale, the logarithm of a starting SPAR over it 0.
+  // Abscissae 1e100 apart are fitted, but SPAR (as x^5 at NORDER 3) is beyond the doubles.
   x.clear(), y.clear();
   for (int i = 0; i < 12; ++i) x.push_back(i * 1e100), y.push_back((i * 7) % 5 + 1);
   Options far;
   far.derivative = 1, far.spar = 1;
   EXPECT_EQ(error_of([&] { smooth(x, y, far); }, Error::Kind::fit),
-            "the SPAR search met a domain failure: Logarithm of zero (LI-04)");
+            "the SPAR search met a domain failure: Result beyond the range of doubles (KO-02)");
 }
 
 // A missing value leaves its observation out: the same bits as without it.

@@ -202,24 +202,42 @@ TEST_P(HostileDataFile, IsReadByTheRulesAndLeftAsItWas) {
 INSTANTIATE_TEST_SUITE_P(, HostileDataFile, ::testing::ValuesIn(hostile_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Values at the edges of the doubles go through a whole analysis: the fit may give inf or nan,
-// but the run ends normally and the results file is complete.
+// Values at the edges of the doubles go through a whole analysis: an infinite Y (1e400) leaves
+// no fit in the double range, which ends the run with its report, as a domain failure does;
+// without it the run ends normally and the results file is complete.
 TEST(HostileDataFileAnalysis, ExtremeValuesEndNormally) {
-  WorkFolder folder;
-  std::string data;
-  for (int i = 1; i <= 12; ++i) data += std::to_string(i) + " " + std::to_string(i * i % 7) + "\n";
-  data += "13 1e400\n14 -0 \0 ignored\n15 -1e400\n"s;
-  folder.write("data.txt", data);
-  const RunResult r =
-      run_flexfit(folder, {keyboard_lines({"", "data.txt", "1", "-99", "yes", "1", "0", "1", "0.5",
-                                           "", "no", "out.txt", "no"})});
-  expect_clean_end(r, 0);
-  EXPECT_EQ(screen_lines(r.screen).back(), "data set?");
-  EXPECT_EQ(r.screen.find("*ERR*"), std::string::npos);
-  const auto results = screen_lines(folder.read("out.txt"));
-  ASSERT_EQ(results.size(), 15u);  // the header and 14 points: -1e400 is below the code
-  for (std::size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i].size(), 120u) << i;
-  EXPECT_TRUE(folder.read("data.txt") == data);
+  std::string common;
+  for (int i = 1; i <= 12; ++i) {
+    common += std::to_string(i) + " " + std::to_string(i * i % 7) + "\n";
+  }
+  struct Case {
+    std::string tail;
+    bool refused;
+    std::size_t lines;  // of the results file: the header and the points kept
+  } cases[] = {
+      {"13 1e400\n14 -0 \0 ignored\n15 -1e400\n"s, true, 0},
+      {"14 -0 \0 ignored\n15 -1e400\n"s, false, 14},  // -1e400 is below the code
+  };
+  for (const Case& c : cases) {
+    WorkFolder folder;
+    const std::string data = common + c.tail;
+    folder.write("data.txt", data);
+    const RunResult r =
+        run_flexfit(folder, {keyboard_lines({"", "data.txt", "1", "-99", "yes", "1", "0", "1",
+                                             "0.5", "", "no", "out.txt", "no"})});
+    expect_clean_end(r, c.refused ? 1 : 0);
+    if (c.refused) {
+      EXPECT_EQ(screen_lines(r.screen).back(), "*ERR* KO-02 Result beyond the range of doubles");
+      EXPECT_FALSE(std::filesystem::exists(folder / "out.txt"));
+    } else {
+      EXPECT_EQ(screen_lines(r.screen).back(), "data set?");
+      EXPECT_EQ(r.screen.find("*ERR*"), std::string::npos);
+      const auto results = screen_lines(folder.read("out.txt"));
+      ASSERT_EQ(results.size(), c.lines);
+      for (std::size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i].size(), 120u) << i;
+    }
+    EXPECT_TRUE(folder.read("data.txt") == data);
+  }
 }
 
 }  // namespace

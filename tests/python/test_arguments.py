@@ -12,7 +12,7 @@ import program_session as ps
 RNG = np.random.default_rng(3)
 X = np.sort(RNG.uniform(0, 10, 40))
 Y = np.cos(X) + RNG.normal(0, 0.2, X.size)
-FAR_X = np.arange(12) * 1e100  # an infinite SPAR scale: the search's logarithm meets 0
+FAR_X = np.arange(12) * 1e100  # fitted, but SPAR (as x^5 at NORDER 3) beyond the doubles
 FAR_Y = (np.arange(12) * 7) % 5 + 1.0
 
 
@@ -45,14 +45,22 @@ ERRORS = [
     (ValueError, "spar must be a number, not 'big'", (X, Y), {"spar": "big"}),
     (ValueError, "df must be finite, not inf", (X, Y), {"method": "df", "df": np.inf}),
     (ValueError, "t must be finite and not negative, not -1.96", (X, Y), {"t": -1.96}),
+    (ValueError, "t is beyond the range of doubles", (X, Y), {"t": 10**400}),
+    (ValueError, "spar is beyond the range of doubles", (X, Y),
+     {"method": "spar", "spar": 10**400}),
+    (ValueError, "df is beyond the range of doubles", (X, Y), {"method": "df", "df": -10**309}),
+    (ValueError, r"x has masked values \(the first at index 3\)",
+     (np.ma.masked_array(X, mask=np.arange(40) == 3), Y), {}),
+    (ValueError, r"weights has masked values \(the first at index 0\)", (X, Y),
+     {"weights": np.ma.masked_array(np.ones(40), mask=np.arange(40) % 9 == 0)}),
     (ValueError, "the limits are formed for norder = derivative [+] 2 only", (X, Y),
      {"t": 2.0, "norder": 4}),
     (ValueError, "x is not an array of numbers", (["a", "b"], [1, 2]), {}),
     (ValueError, "x is not an array of numbers: its dtype is complex128", (X + 1j, Y), {}),
     (ValueError, "y must be one-dimensional, not of 2 dimensions", (X, np.stack([Y, Y])), {}),
     (RuntimeError, r"Nobs < 2\*NORDER \+ 1 \(5 distinct x, NORDER 2\)", (X[:5], Y[:5]), {}),
-    (RuntimeError, r"domain failure: Logarithm of zero \(LI-04\)", (FAR_X, FAR_Y),
-     {"derivative": 1, "spar": 1.0}),
+    (RuntimeError, r"domain failure: Result beyond the range of doubles \(KO-02\)",
+     (FAR_X, FAR_Y), {"derivative": 1, "spar": 1.0}),
 ]
 
 
@@ -60,6 +68,30 @@ ERRORS = [
 def test_errors(error, message, args, kwargs):
     with pytest.raises(error, match=message):
         flexfit.smooth(*args, **kwargs)
+
+
+def same_fit(a, b):
+    return (a.df == b.df and a.spar == b.spar and np.array_equal(a.x, b.x)
+            and np.array_equal(a.estimate, b.estimate)
+            and np.array_equal(a.lower, b.lower) and np.array_equal(a.upper, b.upper))
+
+
+def test_decimals_and_masked_y_are_taken_as_numbers_and_missing_values():
+    from decimal import Decimal
+    from fractions import Fraction
+    want = flexfit.smooth(X, Y, derivative=1, t=2.0)
+    for t in [Decimal("2.0"), Fraction(2), np.float32(2)]:
+        assert same_fit(flexfit.smooth(X, Y, derivative=1, t=t), want)
+    decimal_x = [Decimal(repr(v)) for v in X]  # exactly the doubles of X
+    assert same_fit(flexfit.smooth(decimal_x, Y, derivative=1, t=Decimal(2)), want)
+    # A masked y is missing: the fit of the observations left.
+    keep = np.arange(40) % 6 != 1
+    left = flexfit.smooth(X[keep], Y[keep], derivative=1, t=2.0)
+    assert same_fit(flexfit.smooth(X, np.ma.masked_array(Y, mask=~keep), derivative=1, t=2.0), left)
+    masked_ints = np.ma.masked_array(np.arange(40), mask=~keep)
+    assert flexfit.smooth(X, masked_ints).x.size == keep.sum()
+    # A masked array with nothing masked is its data.
+    assert same_fit(flexfit.smooth(X, np.ma.masked_array(Y), derivative=1, t=2.0), want)
 
 
 def test_any_array_like_of_numbers_gives_the_same_bits():

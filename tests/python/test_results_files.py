@@ -156,3 +156,8 @@ def test_read_results_refuses_what_is_no_results_file(folder):
         flexfit.read_results(folder / "other.txt")
     with pytest.raises(FileNotFoundError):
         flexfit.read_results(folder / "missing.txt")
+    # Endless or merely too long: refused after 1 MiB, as flexfit-plot refuses it.
+    (folder / "long.txt").write_text("  X DERIV LOWER  UPPER\n" + "1 2 3 4\n" * 150000)
+    for endless in ["/dev/zero", folder / "long.txt"]:
+        with pytest.raises(ValueError, match="is not a results file: it is larger than 1 MiB"):
+            flexfit.read_results(endless)
