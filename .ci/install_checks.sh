@@ -4,8 +4,9 @@
 # --help and the example session as an unprivileged user, with the same screen and results as
 # the build tree the tests ran (build/test). A project of its own builds against the installed
 # C++ library with find_package and with pkg-config, and runs; the installed Python module and
-# the one of python3-flexfit import and fit. Every manual page renders under man and mandoc
-# without a warning; lintian finds no error in either package.
+# the one of python3-flexfit import and fit, and so does the R package of r-cran-flexfit. Every
+# manual page renders under man and mandoc without a warning; lintian finds no error in any of
+# the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh man-db mandoc lintian pkgconf
@@ -72,10 +73,12 @@ check_program() {
 
 # The packages, built first: their build tree is also the one installed below.
 bash scripts/package.sh | tee "$scratch/package.log"
-package="$(tail -n 2 "$scratch/package.log" | head -n 1)"
-python_package="$(tail -n 1 "$scratch/package.log")"
+package="$(tail -n 3 "$scratch/package.log" | head -n 1)"
+python_package="$(tail -n 2 "$scratch/package.log" | head -n 1)"
+r_package="$(tail -n 1 "$scratch/package.log")"
 [ -f "$package" ] || fail "scripts/package.sh did not name the package flexfit: $package"
 [ -f "$python_package" ] || fail "scripts/package.sh did not name python3-flexfit: $python_package"
+[ -f "$r_package" ] || fail "scripts/package.sh did not name r-cran-flexfit: $r_package"
 
 # cmake --install into a temporary prefix.
 prefix="$scratch/prefix"
@@ -158,8 +161,24 @@ dpkg-deb -x "$python_package" "$scratch/python_deb"
 python_check "$scratch/python_deb/usr/lib/python3/dist-packages" \
   "$scratch/reference/work/growth_rate.txt"
 
+# The R package of r-cran-flexfit unpacked: the example session's data, smoothed as the session
+# does, gives the rates of its results file, read by the package.
+dpkg-deb -x "$r_package" "$scratch/r_deb"
+R_LIBS="$scratch/r_deb/usr/lib/R/site-library" Rscript - "$scratch/reference/work/growth_rate.txt" \
+  <<'R' || fail "the R package of $r_package failed"
+results_path <- commandArgs(TRUE)[1]
+library(flexfit)
+stopifnot(startsWith(find.package("flexfit"), Sys.getenv("R_LIBS")))
+results <- read_results(results_path)
+table <- read.table(sub("growth_rate.txt", "examples/growth.dat", results_path, fixed = TRUE))
+y <- ifelse(table[[2]] > -998, table[[2]], NA)
+fit <- flexfit(table[[1]], y, derivative = 1)
+stopifnot(isTRUE(all.equal(fit$estimate, results$DERIV, tolerance = 1e-14)))
+cat("flexfit", as.character(packageVersion("flexfit")), "for R from r-cran-flexfit: the session's rates\n")
+R
+
 # lintian: errors fail the run; every other tag is shown.
-for deb in "$package" "$python_package"; do
+for deb in "$package" "$python_package" "$r_package"; do
   cp "$deb" "$scratch/"
   lintian --fail-on error --display-level '>=pedantic' --info "$scratch/$(basename "$deb")" \
     >"$scratch/lintian.txt" 2>&1 || {

@@ -18,6 +18,10 @@
 #include "smoother/double_double.h"
 #include "smoother/wide_area.h"
 #include "smoother/wide_float.h"
+#include "triple_double.h"
+#ifdef FLEXFIT_BENCH_QD
+#include "quad_double.h"
+#endif
 
 namespace {
 
@@ -184,6 +188,16 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("BM_RowsDD", rows<dd>)
         ->Args({norder, 1000})
         ->Unit(benchmark::kMillisecond);
+    // A triple-double of three doubles, timed only.
+    benchmark::RegisterBenchmark("BM_RowsTriple", rows<flexfit::smoother::td>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
+#ifdef FLEXFIT_BENCH_QD
+    // The qd library's quad-double, measured as a choice for the rows past double-double.
+    benchmark::RegisterBenchmark("BM_RowsQuad", rows<flexfit::smoother::quad>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
+#endif
     benchmark::RegisterBenchmark("BM_RowsWide", rows<wide>)
         ->Args({norder, 1000})
         ->Unit(benchmark::kMillisecond);
@@ -200,6 +214,14 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("BM_FormDD", forms<dd>)
         ->Args({norder, 1000})
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FormTriple", forms<flexfit::smoother::td>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
+#ifdef FLEXFIT_BENCH_QD
+    benchmark::RegisterBenchmark("BM_FormQuad", forms<flexfit::smoother::quad>)
+        ->Args({norder, 1000})
+        ->Unit(benchmark::kMillisecond);
+#endif
     benchmark::RegisterBenchmark("BM_FormWide", forms<wide>)
         ->Args({norder, 1000})
         ->Unit(benchmark::kMillisecond);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian packages flexfit and python3-flexfit in build/package (installing what that
-# needs when missing) and prints their paths as its last two lines, flexfit's first.
+# Builds the Debian packages flexfit, python3-flexfit and r-cran-flexfit in build/package
+# (installing what that needs when missing) and prints their paths as its last three lines, in
+# that order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh cmake ninja-build g++ libmpfr-dev dpkg-dev file python3-dev pybind11-dev python3-numpy
+bash scripts/install-deps.sh cmake ninja-build g++ libmpfr-dev dpkg-dev file python3-dev pybind11-dev python3-numpy \
+  r-base-core r-cran-rcpp
 arch="$(dpkg --print-architecture)"
 if [ "$arch" != amd64 ]; then
   echo "package.sh: the package is built for amd64 only, and this machine is $arch" >&2
@@ -26,4 +28,7 @@ log="$dir/cpack.log"
 # CPack names each file it wrote: "CPack: - package: PATH generated."
 packages="$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' "$log")"
 grep '/flexfit_[^/]*\.deb$' <<<"$packages"
+r_tarball="$(bash scripts/r-tarball.sh | tail -n 1)"
+r_package="$(bash packaging/r_deb.sh "$r_tarball" "$dir")"
 grep '/python3-flexfit_[^/]*\.deb$' <<<"$packages"
+echo "$r_package"

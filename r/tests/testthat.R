@@ -1,0 +1,4 @@
+library(testthat)
+library(flexfit)
+
+test_check("flexfit")
