@@ -90,31 +90,33 @@ Evaluation evaluate(const Fit& fit, std::span<const double> at, const EvaluateOp
   }
   const std::span<const double> points = ascending ? at : std::span<const double>(sorted);
 
-  // The derivative asked for alone, and only the kind of standard error asked for.
-  const bool bayesian = options.band == Band::bayesian;
-  std::vector<double> at_values(ne);
-  std::vector<double> at_se(options.t ? ne : 0);
-  std::vector<double> work(smoother::spline_states_work_size(n, m));
-  int ier = 0;
-  smoother::spline_states(n, m, fit.x, fit.variance_factors, fit.y, fit.spline_spar, k, points, {},
-                          {}, {}, at_values,
-                          bayesian ? std::span<double>(at_se) : std::span<double>(),
-                          bayesian ? std::span<double>() : std::span<double>(at_se), work, ier);
-  if (ier != 0) {
-    fail("the fitted spline cannot be evaluated in double (code " + std::to_string(ier) +
-         "): the data's scale is beyond its range");
-  }
-
   Evaluation e;
   e.derivative = k;
   e.x.assign(at.begin(), at.end());
   e.estimate.resize(ne);
-  const double sigma = std::sqrt(s2);
   if (options.t) {
     e.se.resize(ne);
     e.lower.resize(ne);
     e.upper.resize(ne);
   }
+  // The derivative asked for alone, and only the kind of standard error asked for; in order, they
+  // go straight into the results (per unit noise, scaled below in place).
+  const bool bayesian = options.band == Band::bayesian;
+  std::vector<double> sorted_values(ascending ? 0 : ne);
+  std::vector<double> sorted_se(ascending || !options.t ? 0 : ne);
+  const std::span<double> at_values = ascending ? std::span<double>(e.estimate) : sorted_values;
+  const std::span<double> at_se = ascending ? std::span<double>(e.se) : sorted_se;
+  std::vector<double> work(smoother::spline_states_work_size(n, m));
+  int ier = 0;
+  smoother::spline_states(n, m, fit.x, fit.variance_factors, fit.y, fit.spline_spar, k, points, {},
+                          {}, {}, at_values, bayesian ? at_se : std::span<double>(),
+                          bayesian ? std::span<double>() : at_se, work, ier);
+  if (ier != 0) {
+    fail("the fitted spline cannot be evaluated in double (code " + std::to_string(ier) +
+         "): the data's scale is beyond its range");
+  }
+
+  const double sigma = std::sqrt(s2);
   // Where a point is a data point, derivative 0 is the fitted value itself.
   std::size_t j = 0;
   for (std::size_t s = 0; s < ne; ++s) {

@@ -168,11 +168,22 @@ struct Variances {
   bool ok = false;
 };
 
+// The combination itself (rotations and the state), made once where many functionals of one
+// point's state are wanted (the points beyond an end).
 template <int M>
-Variances combine(const Information<M>& fw, const Information<M>& bw, const double (&phi)[M],
-                  double (&u)[M]) {
-  Variances out;
-  double c[M][M], l[M][M], zc[M], zl[M];
+struct Combination {
+  static constexpr int kTurns = M * (M + 1) / 2;
+  double c[M][M];
+  Rotation turns[kTurns];
+  int turn_row[kTurns], turn_column[kTurns];
+};
+
+// The combined triangle and the state u; false when the triangle is singular.
+template <int M>
+bool combination(const Information<M>& fw, const Information<M>& bw, Combination<M>& cb,
+                 double (&u)[M]) {
+  double(&c)[M][M] = cb.c;
+  double l[M][M], zc[M], zl[M];
   for (int i = 0; i < M; ++i) {
     zc[i] = fw.z[i];
     zl[i] = bw.z[i];
@@ -181,9 +192,6 @@ Variances combine(const Information<M>& fw, const Information<M>& bw, const doub
       l[i][j] = j % 2 == 0 ? bw.r[i][j] : -bw.r[i][j];
     }
   }
-  constexpr int kTurns = M * (M + 1) / 2;
-  Rotation turns[kTurns];
-  int turn_row[kTurns], turn_column[kTurns];
   int count = 0;
   for (int r = M - 1; r >= 0; --r) {
     for (int j = r; j < M; ++j, ++count) {
@@ -191,17 +199,26 @@ Variances combine(const Information<M>& fw, const Information<M>& bw, const doub
       l[r][j] = 0;
       for (int i = j + 1; i < M; ++i) turn(g, c[j][i], l[r][i]);
       turn(g, zc[j], zl[r]);
-      turns[count] = g;
-      turn_row[count] = r;
-      turn_column[count] = j;
+      cb.turns[count] = g;
+      cb.turn_row[count] = r;
+      cb.turn_column[count] = j;
     }
   }
   for (int j = M - 1; j >= 0; --j) {
-    if (!(c[j][j] != 0)) return out;
+    if (!(c[j][j] != 0)) return false;
     double t = zc[j];
     for (int i = j + 1; i < M; ++i) t -= c[j][i] * u[i];
     u[j] = t / c[j][j];
   }
+  return true;
+}
+
+// The two variances of the functional phi of the combined state.
+template <int M>
+Variances combined_variances(const Combination<M>& cb, const Information<M>& fw,
+                             const Information<M>& bw, const double (&phi)[M]) {
+  constexpr int kTurns = Combination<M>::kTurns;
+  const double(&c)[M][M] = cb.c;
   double v[M];
   for (int j = 0; j < M; ++j) {
     double t = phi[j];
@@ -218,8 +235,8 @@ Variances combine(const Information<M>& fw, const Information<M>& bw, const doub
     wb[i] = 0;
   }
   for (int t = kTurns - 1; t >= 0; --t) {
-    const Rotation& g = turns[t];
-    const int j = turn_column[t], r = turn_row[t];
+    const Rotation& g = cb.turns[t];
+    const int j = cb.turn_column[t], r = cb.turn_row[t];
     const double p = wf[j], q = wb[r];
     wf[j] = g.c * p - g.s * q;
     wb[r] = g.c * q + g.s * p;
@@ -233,10 +250,19 @@ Variances combine(const Information<M>& fw, const Information<M>& bw, const doub
     }
     sampling += wf[i] * tf + wb[i] * tb;
   }
+  Variances out;
   out.bayes = bayes;
   out.sampling = sampling;
   out.ok = true;
   return out;
+}
+
+template <int M>
+Variances combine(const Information<M>& fw, const Information<M>& bw, const double (&phi)[M],
+                  double (&u)[M]) {
+  Combination<M> cb;
+  if (!combination(fw, bw, cb, u)) return Variances{};
+  return combined_variances(cb, fw, bw, phi);
 }
 
 // What the points inside an interval need of the order alone: the binomials, H (the high
@@ -357,11 +383,12 @@ void semidefinite_factor(const double (&c)[M][M], double (&l)[M][M]) {
 // states, however short the interval. The system is made triangular once; then each point in the
 // interval is O(M^2): its state is T(rho1) u0 plus the conditional mean of the increment (the
 // Hermite polynomial's high part), the posterior variance |v|^2 plus that of the process given
-// both ends, the sampling variance |F' v|^2 (F the factor of the right-hand sides' covariance).
+// both ends, the sampling variance |F' v|^2 (F the factor of the right-hand sides' covariance),
+// as |G' phi|^2 with G = R^-1 F made once per interval: no solve per point for it.
 template <int M>
 struct Interval {
   double r[2 * M][2 * M];  // upper triangular
-  double f[2 * M][2 * M];  // the noise factor of the right-hand sides
+  double g[2 * M][2 * M];  // R^-1 F, F the noise factor of the right-hand sides
   double theta[2 * M];
   double high[M];                          // M0' M0 e'
   double pr[2 * M];                        // rho^j
@@ -422,9 +449,13 @@ bool make_interval(const Information<M>& fw, const Information<M>& bw, double rh
     iv.theta[j] = t / a[j][j];
   }
   for (int i = 0; i < kCols; ++i) {
-    for (int j = 0; j < kCols; ++j) {
-      iv.r[i][j] = a[i][j];
-      iv.f[i][j] = z[i][1 + j];
+    for (int j = 0; j < kCols; ++j) iv.r[i][j] = a[i][j];
+  }
+  for (int j = kCols - 1; j >= 0; --j) {
+    for (int c = 0; c < kCols; ++c) {
+      double t = z[j][1 + c];
+      for (int i = j + 1; i < kCols; ++i) t -= a[j][i] * iv.g[i][c];
+      iv.g[j][c] = t / a[j][j];
     }
   }
   // M0' M0 e' = M0' w, w the whitened increment.
@@ -450,11 +481,12 @@ bool make_interval(const Information<M>& fw, const Information<M>& bw, double rh
   return true;
 }
 
-// The point at rho1 from the interval's start and rho2 before its end: u, and for derivative kk
-// the two variances.
+// The point at rho1 from the interval's start and rho2 before its end: u (with `all` every
+// state, else u[kk] alone), and for derivative kk the variances asked for (the others 0).
 template <int M>
 Variances interval_point(const Interval<M>& iv, const IntervalConstants<M>& k, double rho1,
-                         double rho2, int kk, double (&u)[M]) {
+                         double rho2, int kk, bool all, bool want_bayes, bool want_sampling,
+                         double (&u)[M]) {
   const double* const pr = iv.pr;
   double p1[2 * M], p2[2 * M];  // powers of rho1 and rho2
   p1[0] = p2[0] = 1;
@@ -471,13 +503,16 @@ Variances interval_point(const Interval<M>& iv, const IntervalConstants<M>& k, d
     for (int j = 0; j <= l; ++j) t += k.binom[l][j] * p2[l - j] * pr[j] * iv.high[j];
     s3[l] = t;
   }
-  for (int j = 0; j < M; ++j) {
+  for (int j = all ? 0 : kk; j < (all ? M : kk + 1); ++j) {
     double t = 0;
     for (int l = j; l < M; ++l) t += k.binom[l][j] * p1[l - j] * iv.theta[l];
     double h = 0;
     for (int l = 0; l < M; ++l) h += p1[2 * M - 1 - j - l] * k.v[j][l] * s3[l];
     u[j] = t + c_inv * h;
   }
+  Variances out;
+  out.ok = true;
+  if (!want_bayes && !want_sampling) return out;
   // The same functional for derivative kk on (u0, e').
   double phi[2 * M], row[M], q[M], mid[M];
   for (int l = 0; l < M; ++l) phi[l] = l < kk ? 0 : k.binom[l][kk] * p1[l - kk];
@@ -497,6 +532,16 @@ Variances interval_point(const Interval<M>& iv, const IntervalConstants<M>& k, d
     for (int i = 0; i <= c; ++i) t += mid[i] * k.m0[i][c];
     phi[M + c] = t;
   }
+  if (want_sampling) {
+    double t[2 * M] = {};
+    for (int j = kk; j < 2 * M; ++j) {
+      for (int c = 0; c < 2 * M; ++c) t[c] += iv.g[j][c] * phi[j];
+    }
+    double sampling = 0;
+    for (int c = 0; c < 2 * M; ++c) sampling += t[c] * t[c];
+    out.sampling = sampling;
+  }
+  if (!want_bayes) return out;
   double v[2 * M];
   for (int j = 0; j < 2 * M; ++j) {
     double t = phi[j];
@@ -505,12 +550,6 @@ Variances interval_point(const Interval<M>& iv, const IntervalConstants<M>& k, d
   }
   double bayes = 0;
   for (int j = 0; j < 2 * M; ++j) bayes += v[j] * v[j];
-  double sampling = 0;
-  for (int c = 0; c < 2 * M; ++c) {
-    double t = 0;
-    for (int r = 0; r < 2 * M; ++r) t += iv.f[r][c] * v[r];
-    sampling += t * t;
-  }
   // The process's variance given both ends, from the nearer end (the difference loses least):
   // Q1 - Q1 T2' Q^-1 T2 Q1 at (kk, kk), Q(rho)_jl = rho^(2M-1-j-l) V_jl / kappa^2.
   const double* const pn = rho1 <= rho2 ? p1 : p2;
@@ -529,10 +568,7 @@ Variances interval_point(const Interval<M>& iv, const IntervalConstants<M>& k, d
     squares += t * t;
   }
   const double pinned = (q1[kk] - squares * iv.inv_top) * iv.inv_kappa2;
-  Variances out;
   out.bayes = bayes + (pinned > 0 ? pinned : 0);
-  out.sampling = sampling;
-  out.ok = true;
   return out;
 }
 
@@ -588,6 +624,31 @@ struct Unscale {
     se(var.sampling, se_s);
     return finite;
   }
+  // The same for the points inside an interval in two passes: put_raw leaves the variances as
+  // they are, finish makes standard errors of a run of them and checks the run, with no square
+  // root or test on the path from one point to the next.
+  template <int M>
+  void put_raw(const double (&u)[M], const Variances& var, double* states, double* se_b,
+               double* se_s) const {
+    for (int j = all ? 0 : k; j < (all ? M : k + 1); ++j)
+      states[all ? j : 0] = times_power_of_two(u[j] * factorials[j], -j * g_exponent);
+    if (se_b) *se_b = var.bayes;
+    if (se_s) *se_s = var.sampling;
+  }
+  bool finish(const double* states, std::size_t state_count, double* se, std::size_t count) const {
+    bool finite = true;
+    for (std::size_t i = 0; i < state_count; ++i) finite = finite & std::isfinite(states[i]);
+    if (!se) return finite;
+    const int odd = w_exponent & 1, e = (w_exponent >> 1) - k * g_exponent;
+    for (std::size_t i = 0; i < count; ++i) {
+      const double v = se[i];
+      finite = finite & (v >= 0);
+      const double root = std::sqrt(times_power_of_two(v, odd));
+      se[i] = times_power_of_two(root * factorial_k, e);
+      finite = finite & std::isfinite(se[i]);
+    }
+    return finite;
+  }
 };
 
 template <int M>
@@ -618,6 +679,7 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
   unscale.factorials[0] = 1;
   for (int j = 1; j < M; ++j) unscale.factorials[j] = unscale.factorials[j - 1] * j;
   const int ne = static_cast<int>(at.size());
+  const bool want_bayes = !at_se_bayes.empty(), want_sampling = !at_se_sampling.empty();
   auto stored = [&](int i) { return work.data() + static_cast<std::size_t>(i) * kStored; };
 
   Information<M> f;
@@ -634,16 +696,17 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
   double unit[M];  // e_k: derivative k of the point's own state
   for (int j = 0; j < M; ++j) unit[j] = j == k ? 1 : 0;
   // A point beyond an end, at scaled distance rho from it on `side` (-1 left, +1 right), from
-  // the information at that end (fw its forward, bw its backward): the polynomial of degree
-  // M - 1 the spline goes on with, T(side rho) u_end, and for the posterior variance the
-  // process's own over the distance, Q(rho)_kk, added.
-  auto beyond = [&](int e, const Information<M>& fw, const Information<M>& bw, double rho,
-                    double side) {
-    double p[M], phi[M], end[M], u[M];
+  // the information at that end (fw its forward, bw its backward), combined once per end (cb,
+  // the end's state `end`): the polynomial of degree M - 1 the spline goes on with,
+  // T(side rho) u_end, and for the posterior variance the process's own over the distance,
+  // Q(rho)_kk, added.
+  auto beyond = [&](int e, const Combination<M>& cb, const double(&end)[M],
+                    const Information<M>& fw, const Information<M>& bw, double rho, double side) {
+    double p[M], phi[M], u[M];
     p[0] = 1;
     for (int j = 1; j < M; ++j) p[j] = p[j - 1] * (side * rho);
     for (int l = 0; l < M; ++l) phi[l] = l < k ? 0 : constants.binom[l][k] * p[l - k];
-    Variances var = combine(fw, bw, phi, end);
+    Variances var = combined_variances(cb, fw, bw, phi);
     for (int j = 0; j < M; ++j) {
       double t = 0;
       for (int l = j; l < M; ++l) t += constants.binom[l][j] * p[l - j] * end[l];
@@ -653,8 +716,8 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
     for (int j = 0; j < 2 * M - 1 - 2 * k; ++j) q *= rho;
     var.bayes += q;
     const std::size_t o = static_cast<std::size_t>(e);
-    ok = ok && unscale.put(u, var, at_states.data() + o * stride, given(at_se_bayes, o),
-                           given(at_se_sampling, o));
+    return unscale.put(u, var, at_states.data() + o * stride, given(at_se_bayes, o),
+                       given(at_se_sampling, o));
   };
 
   int e = ne - 1;  // evaluation points are taken from the right
@@ -662,7 +725,13 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
   restore(stored(n - 1), last);
   Information<M> none;
   clear(none);
-  for (; e >= 0 && at[e] > x[n - 1]; --e) beyond(e, last, none, scaled_gap(x[n - 1], at[e]), 1);
+  if (e >= 0 && at[e] > x[n - 1]) {
+    Combination<M> cb;
+    double end[M];
+    ok = combination(last, none, cb, end);
+    for (; ok && e >= 0 && at[e] > x[n - 1]; --e)
+      ok = beyond(e, cb, end, last, none, scaled_gap(x[n - 1], at[e]), 1);
+  }
 
   Information<M> bw, fw;
   clear(bw);
@@ -687,8 +756,11 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
       if (!at_se_bayes.empty()) at_se_bayes[a] = data_se_bayes[o];
       if (!at_se_sampling.empty()) at_se_sampling[a] = data_se_sampling[o];
     }
-    if (i == 0) {
-      for (; ok && e >= 0; --e) beyond(e, fw, bw, scaled_gap(at[e], x[0]), -1);
+    if (i == 0 && ok && e >= 0) {
+      Combination<M> cb;
+      double end[M];
+      ok = combination(fw, bw, cb, end);
+      for (; ok && e >= 0; --e) ok = beyond(e, cb, end, fw, bw, scaled_gap(at[e], x[0]), -1);
     }
     measure(bw, root_weight(i), y[i]);
     if (i > 0) {
@@ -697,13 +769,22 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
         restore(stored(i - 1), left);
         Interval<M> iv;
         ok = ok && make_interval(left, bw, scaled_gap(x[i - 1], x[i]), kappa, constants, iv);
-        for (; ok && e >= 0 && at[e] > x[i - 1]; --e) {
-          const std::size_t a = static_cast<std::size_t>(e);
-          double u[M];
-          const Variances var = interval_point(iv, constants, scaled_gap(x[i - 1], at[e]),
-                                               scaled_gap(at[e], x[i]), k, u);
-          ok = unscale.put(u, var, at_states.data() + a * stride, given(at_se_bayes, a),
-                           given(at_se_sampling, a));
+        if (ok) {
+          const int first = e;
+          for (; e >= 0 && at[e] > x[i - 1]; --e) {
+            const std::size_t a = static_cast<std::size_t>(e);
+            double u[M];
+            const Variances var =
+                interval_point(iv, constants, scaled_gap(x[i - 1], at[e]), scaled_gap(at[e], x[i]),
+                               k, all, want_bayes, want_sampling, u);
+            unscale.put_raw(u, var, at_states.data() + a * stride, given(at_se_bayes, a),
+                            given(at_se_sampling, a));
+          }
+          const std::size_t from = static_cast<std::size_t>(e + 1),
+                            count = static_cast<std::size_t>(first - e);
+          ok = unscale.finish(at_states.data() + from * stride, count * stride,
+                              given(at_se_bayes, from), count) &&
+               unscale.finish(nullptr, 0, given(at_se_sampling, from), count);
         }
       }
       advance(bw, mats, kappa, scaled_gap(x[i - 1], x[i]));
@@ -728,7 +809,7 @@ void states(int n, std::span<const double> x, std::span<const double> w, std::sp
 // evaluation points' kind is formed only when its span is not
 // empty (ne values). work holds spline_states_work_size(n, m) values; nothing is allocated.
 // Time O(n m^3) for the data points and the intervals holding evaluation points, O(m^2) per
-// evaluation point inside the data's range, O(m^3) per one beyond it.
+// evaluation point inside the data's range or beyond it (O(m^3) once per end).
 // ier (outputs undefined unless 0):
 //   1 spar not positive or out of reach of the data's scale;
 //   2 a result that is not finite, or a singular combination (data beyond double's range);
