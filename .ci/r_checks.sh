@@ -20,10 +20,9 @@ trap 'rm -rf "$scratch"' EXIT
 
 export FLEXFIT_PYTHONPATH="$python_path" FLEXFIT_PYTHON=/usr/bin/python3
 export MAKEFLAGS="${MAKEFLAGS:--j$(nproc)}"
-# The one install command, into a library of its own; R CMD check then checks that installation
-# and its log, as a check farm does, rather than compiling the package a second time.
-# The symbol tables of the objects are kept, as R CMD check's own installation keeps them, for its
-# check of the compiled code.
+# The one install command, into a library of its own, keeping the objects' symbol tables as R CMD
+# check's own installation does for its check of the compiled code; R CMD check then checks that
+# installation and its log, as a check farm does, rather than compiling the package again.
 _R_SHLIB_BUILD_OBJECTS_SYMBOL_TABLES_=TRUE bash scripts/install-r.sh "$scratch/library" \
   >"$scratch/install.log" 2>&1 || {
   cat "$scratch/install.log"
