@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# CI: the R package. Its source tarball passes R CMD check --no-manual with no error and no
-# warning (the notes are shown); its tests ran, none skipped, the comparison with the Python
-# module of build/test included; and in a new R process after scripts/install-r.sh the
-# motorcycle example fits, draws and predicts.
+# CI: the R package. scripts/install-r.sh installs it; its source tarball, with that installation,
+# passes R CMD check --no-manual with no error and no warning (the notes are shown); its tests
+# ran, none skipped, the comparison with the Python module of build/test included; and in a new R
+# process the motorcycle example fits, draws and predicts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh r-base-core r-cran-rcpp r-cran-testthat r-cran-mass
@@ -20,7 +20,16 @@ trap 'rm -rf "$scratch"' EXIT
 
 export FLEXFIT_PYTHONPATH="$python_path" FLEXFIT_PYTHON=/usr/bin/python3
 export MAKEFLAGS="${MAKEFLAGS:--j$(nproc)}"
-(cd "$scratch" && R CMD check --no-manual "$tarball" >check.out 2>&1) || {
+# The one install command, into a library of its own, keeping the objects' symbol tables as R CMD
+# check's own installation does for its check of the compiled code; R CMD check then checks that
+# installation and its log, as a check farm does, rather than compiling the package again.
+_R_SHLIB_BUILD_OBJECTS_SYMBOL_TABLES_=TRUE bash scripts/install-r.sh "$scratch/library" \
+  >"$scratch/install.log" 2>&1 || {
+  cat "$scratch/install.log"
+  fail "scripts/install-r.sh failed"
+}
+(cd "$scratch" && R CMD check --no-manual --install="check:$scratch/install.log" \
+  --library="$scratch/library" "$tarball" >check.out 2>&1) || {
   cat "$scratch/check.out"
   cat "$scratch"/flexfit.Rcheck/tests/testthat.Rout.fail 2>/dev/null || true
   fail "R CMD check failed"
@@ -44,11 +53,7 @@ fi
 [[ "$summary_line" =~ ^\[\ FAIL\ 0\ \|\ WARN\ 0\ \|\ SKIP\ $skips\ \| ]] ||
   fail "the R tests did not all run and pass"
 
-# The one install command, into a library of its own, then the example in a new R process.
-bash scripts/install-r.sh "$scratch/library" >"$scratch/install.log" 2>&1 || {
-  cat "$scratch/install.log"
-  fail "scripts/install-r.sh failed"
-}
+# The example in a new R process, from the library the install command made above.
 # shellcheck disable=SC2016  # R code, not shell
 (cd "$scratch" && R_LIBS="$scratch/library" Rscript -e 'library(flexfit); fit <- flexfit(MASS::mcycle$times, MASS::mcycle$accel, derivative = 1, estimate = "spline", t = 2); plot(fit); predict(fit, seq(0, 60, 0.5))' >example.txt 2>&1) ||
   { cat "$scratch/example.txt"; fail "the motorcycle example failed"; }

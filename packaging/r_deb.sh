@@ -22,6 +22,8 @@ makevars="$work/Makevars"
   echo "CXX20FLAGS = $(dpkg-buildflags --get CXXFLAGS)"
   echo "LDFLAGS = $(dpkg-buildflags --get LDFLAGS)"
 } >"$makevars"
+# One compile a core, as scripts/install-r.sh (R's make runs one at a time otherwise).
+export MAKEFLAGS="${MAKEFLAGS:--j$(nproc)}"
 R_MAKEVARS_USER="$makevars" R CMD INSTALL --no-multiarch --library="$library" "$tarball" \
   >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; exit 1; }
 rm -f "$library/flexfit/LICENSE"  # the copyright file below holds it

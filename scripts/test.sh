@@ -13,9 +13,15 @@ bash scripts/install-gnuplot.sh
 sanitize="${FLEXFIT_SANITIZE:-OFF}"
 dir=build/test
 [ "$sanitize" = ON ] && dir=build/sanitize
+# Line tables are all a failing test needs from the debugger (full debug information was a third
+# of the build's time); the sanitizers' build at -O1, their usual level, compiles in two thirds of
+# the time of -O2 and runs the tests nearly as fast.
+flags="-O2 -g1 -DNDEBUG"
+[ "$sanitize" = ON ] && flags="-O1 -g1 -DNDEBUG"
 # Debian's Python, which has the modules installed above (another python3 may come first on PATH).
 # The surveys and benchmarks, which no test runs, only with FLEXFIT_BY_HAND_PROGRAMS=ON.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLEXFIT_SANITIZE="$sanitize" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
   -DFLEXFIT_BY_HAND_PROGRAMS="${FLEXFIT_BY_HAND_PROGRAMS:-OFF}" \
   -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
 cmake --build "$dir"
