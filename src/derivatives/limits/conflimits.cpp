@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 #include "derivatives/limits/operator_rows.h"
 #include "numeric/order_limits.h"
@@ -53,12 +54,11 @@ void reject_all(std::span<double> v, int n) {
   std::fill(v.begin(), v.begin() + n, std::numeric_limits<double>::quiet_NaN());
 }
 
-// One precision's operators, formed on first use, and the rows waiting for it.
+// One precision's operators, formed on first use, and the rows passed on to it.
 template <class F>
 struct Tier {
   Operators<F> ops;
-  int rows[kB] = {};
-  int pending = 0;
+  std::vector<int> waiting;
 };
 
 // Each row in the narrowest type whose error bound holds: where the smoothing cancels so much
@@ -66,8 +66,10 @@ struct Tier {
 // the interpolation system is so ill-conditioned (close or clustered x) that double's bound
 // exceeds kRowTolerance, in double-double, then wide, then deep. A type whose bound the last one
 // formed shows it cannot meet is passed over; a row no type serves refuses the step. Rows go
-// through each type a block at a time; a row's V does not depend on the rows it shares a block
-// with. A type's areas are made when its first row comes.
+// through each type a block at a time, every row in double first, then those passed on to
+// double-double, and so on; a row's V does not depend on the rows it shares a block with, nor on
+// the order of the blocks. A type's areas are made when its first row comes and given back when
+// its rows are done, so that the rows hold one type's at a time.
 //
 // The measured error bounds hold on data like those they were measured on; x in clusters far
 // apart, at large SPAR, make the smoother lose far more (1e9 units of rounding and beyond). So
@@ -76,7 +78,9 @@ struct Tier {
 // show, and every type's bound takes ten times that where it exceeds the measured one (the errors
 // of the types grow alike, in units of each one's rounding). Where double's probe rows are noise
 // (an error over 1e-6 of their scale), the next pair of types is probed instead; where even wide's
-// are, no type is known to serve and the step refuses.
+// are, no type is known to serve and the step refuses. The wider type's probe rows are made
+// first, its areas given back before double's are made, so that the probe never holds both
+// types' operators at once.
 class TieredRows {
  public:
   TieredRows(std::span<const double> x, double spar, int n, int norder, std::span<const double> w,
@@ -85,44 +89,58 @@ class TieredRows {
 
   RowsOutcome all() {
     if (!probe()) return outcome_;
+    int rows[kB];
     for (int j0 = 0; j0 < n_; j0 += kB) {
       const int count = std::min(kB, n_ - j0);
-      for (int b = 0; b < count; ++b) narrow_.rows[b] = j0 + b;
-      narrow_.pending = count;
-      if (!flush(narrow_)) return outcome_;
+      for (int b = 0; b < count; ++b) rows[b] = j0 + b;
+      if (!serve(narrow_, rows, count)) return outcome_;
     }
-    if (flush(middle_) && flush(broad_) && flush(deepest_)) return RowsOutcome::formed;
+    done(narrow_);
+    if (serve_waiting(middle_) && serve_waiting(broad_) && serve_waiting(deepest_)) {
+      return RowsOutcome::formed;
+    }
     return outcome_;
   }
 
  private:
-  // The waiting rows in F: V for each whose bound holds, the others passed on.
+  // Rows rows[0 .. count) in F (count <= kB): V for each whose bound holds, the others passed on.
   template <class F>
-  bool flush(Tier<F>& tier) {
-    const int count = tier.pending;
-    if (count == 0) return true;
+  bool serve(Tier<F>& tier, const int* rows, int count) {
     if (cancel_ != nullptr) cancel_->check();
-    tier.pending = 0;
+    if (!make_operators(tier)) return false;
     OperatorAreas<F>& a = areas_.tier<F>();
-    if (!form<F>(tier.ops, x_, spar_, n_, norder_, w_, a.smoother, a.smoother_scratch, a.estimate,
-                 a.intervals)) {
-      outcome_ = RowsOutcome::no_operators;
-      return false;
-    }
     F scale[kB], largest[kB];
-    operator_rows<F>(tier.ops, tier.rows, count, n_, norder_, w_, a.row, a.result, a.apply_scratch,
-                     scale, largest);
+    operator_rows<F>(tier.ops, rows, count, n_, norder_, w_, a.row, a.row, a.apply_scratch, scale,
+                     largest);
     for (int b = 0; b < count; ++b) {
       const double s = static_cast<double>(scale[b]), l = static_cast<double>(largest[b]);
       const double bound = row_error_bound<F>(s, norder_, units_);
       if (row_within_tolerance(bound, s, l)) {
-        const std::span<const F> ab(a.result.data() + sz(b) * sz(n_), sz(n_));
-        v_[sz(tier.rows[b])] = static_cast<double>(row_sum<F>(ab, w_, n_));
-      } else if (!pass_on<F>(tier.rows[b], s, l, bound)) {
+        const std::span<const F> ab(a.row.data() + sz(b) * sz(n_), sz(n_));
+        v_[sz(rows[b])] = static_cast<double>(row_sum<F>(ab, w_, n_));
+      } else if (!pass_on<F>(rows[b], s, l, bound)) {
         return false;
       }
     }
     return true;
+  }
+
+  // The rows passed on to F, a block at a time, then F's areas given back.
+  template <class F>
+  bool serve_waiting(Tier<F>& tier) {
+    const int count = static_cast<int>(tier.waiting.size());
+    for (int first = 0; first < count; first += kB) {
+      if (!serve(tier, tier.waiting.data() + first, std::min(kB, count - first))) return false;
+    }
+    done(tier);
+    return true;
+  }
+
+  template <class F>
+  void done(Tier<F>& tier) {
+    tier.ops = {};
+    tier.waiting = {};
+    areas_.tier<F>().release();
   }
 
   // A row F could not serve, to the next type that may; none after deep.
@@ -150,11 +168,11 @@ class TieredRows {
     // unless a row needs them.
     if (norder_ == 2) return true;
     double units = 0;  // of the narrower type's rounding
-    if (!probe_pair(narrow_, middle_, units)) return false;
+    if (!probe_pair<double, dd>(narrow_, units)) return false;
     if (noise<double>(units)) {
-      if (!probe_pair(middle_, broad_, units)) return false;
+      if (!probe_pair<dd, wide>(middle_, units)) return false;
       if (noise<dd>(units)) {
-        if (!probe_pair(broad_, deepest_, units)) return false;
+        if (!probe_pair<wide, deep>(broad_, units)) return false;
         if (noise<wide>(units)) {
           outcome_ = RowsOutcome::beyond_precision;
           return false;
@@ -165,27 +183,90 @@ class TieredRows {
     return true;
   }
 
+  // F's operators, and the areas of its blocks of rows, each area made as it is needed (the
+  // smoother's scratch given back once the smoother is made); false (outcome_ set) when they
+  // cannot be formed.
+  template <class F>
+  bool make_operators(Tier<F>& tier) {
+    Operators<F>& ops = tier.ops;
+    if (!ops.formed) {
+      OperatorAreas<F>& a = areas_.make<F>(ConfLimitsAreas::Use::rows);
+      ops.formed = true;
+      a.smoother.resize(smoother::state_space_smoother_size(n_, norder_));
+      a.smoother_scratch.resize(smoother::state_space_prepare_work_size(n_, norder_));
+      ops.usable =
+          form_smoother<F>(ops, x_, spar_, n_, norder_, w_, a.smoother, a.smoother_scratch);
+      a.smoother_scratch = {};
+      if (ops.usable && norder_ > 2) {
+        a.estimate.resize(estimate_operator_size(n_, norder_));
+        a.intervals.resize(sz(n_));
+        ops.usable = form_estimate<F>(ops, x_, n_, norder_, a.estimate, a.intervals);
+      }
+      if (ops.usable) {
+        a.apply_scratch.resize(smoother::state_space_apply_work_size(n_, norder_));
+        a.row.resize(sz(n_) * kB);  // the rows' vectors, smoothed in place
+      }
+    }
+    if (!ops.usable) outcome_ = RowsOutcome::no_operators;
+    return ops.usable;
+  }
+
+  // The probe's rows in F, in a, their operators made one after another and given back, so that
+  // no more of F is held at once than its smoother and the rows: z from the estimate's operator,
+  // then the smoother, applied in place a pair of rows at a time. The same values as in make_operators'
+  // areas (a row's values do not depend on the rows applied with it); false (outcome_ set) when
+  // an operator cannot be formed.
+  template <class F>
+  bool probe_rows_alone(const int* rows, int count, std::vector<F>& a, F* scale, F* largest) {
+    OperatorAreas<F>& areas = areas_.make<F>(ConfLimitsAreas::Use::probe);
+    Operators<F> ops;
+    std::vector<F> z(sz(n_) * sz(count));
+    areas.estimate.resize(estimate_operator_size(n_, norder_));
+    areas.intervals.resize(sz(n_));
+    bool usable = form_estimate<F>(ops, x_, n_, norder_, areas.estimate, areas.intervals);
+    if (usable) operator_inputs<F>(ops.d, rows, count, n_, norder_, w_, z, scale);
+    areas.estimate = {};
+    areas.intervals = {};
+    if (usable) {
+      areas.smoother.resize(smoother::state_space_smoother_size(n_, norder_));
+      areas.smoother_scratch.resize(smoother::state_space_prepare_work_size(n_, norder_));
+      usable = form_smoother<F>(ops, x_, spar_, n_, norder_, w_, areas.smoother,
+                                areas.smoother_scratch);
+      areas.smoother_scratch = {};
+    }
+    if (usable) {
+      constexpr int kPair = 2;
+      areas.apply_scratch.resize(smoother::state_space_apply_work_size(n_, norder_, kPair));
+      for (int first = 0; first < count; first += kPair) {
+        const int pair = std::min(kPair, count - first);
+        const std::span<F> zp = std::span<F>(z).subspan(sz(first) * sz(n_), sz(pair) * sz(n_));
+        smoothed_rows<F>(ops.h, pair, n_, norder_, w_, zp, zp, areas.apply_scratch,
+                         largest + first);
+      }
+      a = std::move(z);
+    }
+    areas.release();
+    if (!usable) outcome_ = RowsOutcome::no_operators;
+    return usable;
+  }
+
   // The probe rows in F and in the wider G: the largest difference of |w a| over the smaller
   // scale of the two, in units of F's rounding, into units (NaN or a blown-up row: infinite).
+  // G's rows are made first and alone (probe_rows_alone), and only they are kept while F's
+  // operators are made for the rows to come; G's are made again if a row needs them.
   template <class F, class G>
-  bool probe_pair(Tier<F>& narrow, Tier<G>& broad, double& units) {
-    OperatorAreas<F>& a = areas_.tier<F>();
-    OperatorAreas<G>& b = areas_.tier<G>();
-    if (!form<F>(narrow.ops, x_, spar_, n_, norder_, w_, a.smoother, a.smoother_scratch, a.estimate,
-                 a.intervals) ||
-        !form<G>(broad.ops, x_, spar_, n_, norder_, w_, b.smoother, b.smoother_scratch, b.estimate,
-                 b.intervals)) {
-      outcome_ = RowsOutcome::no_operators;
-      return false;
-    }
+  bool probe_pair(Tier<F>& narrow, double& units) {
     int rows[kProbeRows];
     const int count = probe_rows(rows);
-    F scale_f[kProbeRows], largest_f[kProbeRows];
     G scale_g[kProbeRows], largest_g[kProbeRows];
-    operator_rows<F>(narrow.ops, rows, count, n_, norder_, w_, a.row, a.result, a.apply_scratch,
+    std::vector<G> result_g;
+    // The probe comes before any row, so no row has made G's operators yet.
+    if (!probe_rows_alone<G>(rows, count, result_g, scale_g, largest_g)) return false;
+    if (!make_operators(narrow)) return false;
+    OperatorAreas<F>& a = areas_.tier<F>();
+    F scale_f[kProbeRows], largest_f[kProbeRows];
+    operator_rows<F>(narrow.ops, rows, count, n_, norder_, w_, a.row, a.row, a.apply_scratch,
                      scale_f, largest_f);
-    operator_rows<G>(broad.ops, rows, count, n_, norder_, w_, b.row, b.result, b.apply_scratch,
-                     scale_g, largest_g);
     using smoother::abs;
     units = 0;
     for (int r = 0; r < count; ++r) {
@@ -195,7 +276,7 @@ class TieredRows {
       double worst = 0;
       for (int i = 0; i < n_; ++i) {
         const std::size_t at = sz(r) * sz(n_) + sz(i);
-        const G d = (widened<G>(a.result[at]) - b.result[at]) * G(w_[sz(i)]);
+        const G d = (widened<G>(a.row[at]) - result_g[at]) * G(w_[sz(i)]);
         worst = std::max(worst, static_cast<double>(abs(d)));
       }
       const double u = worst / s / kRoundingUnit<F>;
@@ -225,8 +306,8 @@ class TieredRows {
 
   template <class F>
   bool wait(Tier<F>& tier, int row) {
-    tier.rows[tier.pending++] = row;
-    return tier.pending < kB || flush(tier);
+    tier.waiting.push_back(row);
+    return true;
   }
 
   std::span<const double> x_;
@@ -255,7 +336,14 @@ RowsOutcome column_variances(std::span<const double> x, double spar, int n, int 
     reject_all(v, n);
     return RowsOutcome::no_operators;
   }
-  const RowsOutcome outcome = TieredRows(x, spar, n, norder, w, v, areas, cancel).all();
+  RowsOutcome outcome = RowsOutcome::formed;
+  try {
+    outcome = TieredRows(x, spar, n, norder, w, v, areas, cancel).all();
+  } catch (...) {
+    areas.release_operators();  // a cancelled step holds nothing either
+    throw;
+  }
+  areas.release_operators();
   if (outcome != RowsOutcome::formed) reject_all(v, n);
   return outcome;
 }
