@@ -213,9 +213,9 @@ class TieredRows {
 
   // The probe's rows in F, in a, their operators made one after another and given back, so that
   // no more of F is held at once than its smoother and the rows: z from the estimate's operator,
-  // then the smoother, applied in place a pair of rows at a time. The same values as in make_operators'
-  // areas (a row's values do not depend on the rows applied with it); false (outcome_ set) when
-  // an operator cannot be formed.
+  // then the smoother, applied in place with scratch for these rows alone. The same values as in
+  // make_operators' areas (a row's values do not depend on the rows applied with it); false
+  // (outcome_ set) when an operator cannot be formed.
   template <class F>
   bool probe_rows_alone(const int* rows, int count, std::vector<F>& a, F* scale, F* largest) {
     OperatorAreas<F>& areas = areas_.make<F>(ConfLimitsAreas::Use::probe);
@@ -230,19 +230,13 @@ class TieredRows {
     if (usable) {
       areas.smoother.resize(smoother::state_space_smoother_size(n_, norder_));
       areas.smoother_scratch.resize(smoother::state_space_prepare_work_size(n_, norder_));
-      usable = form_smoother<F>(ops, x_, spar_, n_, norder_, w_, areas.smoother,
-                                areas.smoother_scratch);
+      usable =
+          form_smoother<F>(ops, x_, spar_, n_, norder_, w_, areas.smoother, areas.smoother_scratch);
       areas.smoother_scratch = {};
     }
     if (usable) {
-      constexpr int kPair = 2;
-      areas.apply_scratch.resize(smoother::state_space_apply_work_size(n_, norder_, kPair));
-      for (int first = 0; first < count; first += kPair) {
-        const int pair = std::min(kPair, count - first);
-        const std::span<F> zp = std::span<F>(z).subspan(sz(first) * sz(n_), sz(pair) * sz(n_));
-        smoothed_rows<F>(ops.h, pair, n_, norder_, w_, zp, zp, areas.apply_scratch,
-                         largest + first);
-      }
+      areas.apply_scratch.resize(smoother::state_space_apply_work_size(n_, norder_, count));
+      smoothed_rows<F>(ops.h, count, n_, norder_, w_, z, z, areas.apply_scratch, largest);
       a = std::move(z);
     }
     areas.release();

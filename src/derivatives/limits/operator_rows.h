@@ -84,9 +84,8 @@ bool form_smoother(Operators<F>& ops, std::span<const double> x, double spar, in
 template <class F>
 bool form_estimate(Operators<F>& ops, std::span<const double> x, int n, int norder,
                    std::span<F> estimate_storage, std::span<int> intervals) {
-  return norder == 2 ||
-         prepare_estimate_operator<F>(x, n, norder, norder - 2, estimate_storage, intervals,
-                                      ops.d) == 0;
+  return norder == 2 || prepare_estimate_operator<F>(x, n, norder, norder - 2, estimate_storage,
+                                                     intervals, ops.d) == 0;
 }
 
 template <class F>
@@ -95,9 +94,8 @@ bool form(Operators<F>& ops, std::span<const double> x, double spar, int n, int 
           std::span<F> estimate_storage, std::span<int> intervals) {
   if (!ops.formed) {
     ops.formed = true;
-    ops.usable =
-        form_smoother<F>(ops, x, spar, n, norder, w, smoother_storage, smoother_scratch) &&
-        form_estimate<F>(ops, x, n, norder, estimate_storage, intervals);
+    ops.usable = form_smoother<F>(ops, x, spar, n, norder, w, smoother_storage, smoother_scratch) &&
+                 form_estimate<F>(ops, x, n, norder, estimate_storage, intervals);
   }
   return ops.usable;
 }
@@ -146,8 +144,8 @@ void smoothed_rows(std::span<const F> h, int count, int n, int norder, std::span
 // Rows rows[0 .. count) of the operator A (count <= smoother::kSmootherBlock) into a, n x count
 // column after column (a[b n + i] = A(rows[b], i)), in F: z' = e_j' D, then a = H' z =
 // W^-1 H W z, the block's vectors through the smoother together. z holds n * count values of
-// scratch (a itself serves), scratch state_space_apply_work_size(n, norder). For each row, scale[b] is the
-// largest |w z| it smoothed (the scale of the smoother's error) and largest[b] the largest
+// scratch (a itself serves), scratch state_space_apply_work_size(n, norder). For each row, scale[b]
+// is the largest |w z| it smoothed (the scale of the smoother's error) and largest[b] the largest
 // |w a| it gave.
 template <class F>
 void operator_rows(const Operators<F>& ops, const int* rows, int count, int n, int norder,

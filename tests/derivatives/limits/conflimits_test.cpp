@@ -277,8 +277,8 @@ TEST(ConfLimitsTest, WiderTypesAreMadeOnlyForRowsThatNeedThem) {
       {even.x, even.w, 2, testing::gcv_fit(even, 2).spar, false, false, false},
       {even.x, even.w, 4, testing::gcv_fit(even, 4).spar, false, false, false},
       {even.x, even.w, 10, 1e30, true, false, false},
-      {uneven.x, uneven.w, 10, reference::analyse(uneven, 10, 3, 0.0, uneven.n() - 2.0).spar,
-       true, true, true},
+      {uneven.x, uneven.w, 10, reference::analyse(uneven, 10, 3, 0.0, uneven.n() - 2.0).spar, true,
+       true, true},
   };
   using Use = ConfLimitsAreas::Use;
   // What the areas hold as each block of rows comes: at the first, double's and any wider one's;
