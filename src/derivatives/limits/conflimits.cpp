@@ -61,6 +61,15 @@ struct Tier {
   std::vector<int> waiting;
 };
 
+// The probe's rows in one type (n x count, in the type's areas or its own), with the scale and
+// the largest result of each.
+template <class F>
+struct ProbeRows {
+  std::vector<F> own;
+  std::span<const F> a;
+  F scale[kProbeRows] = {}, largest[kProbeRows] = {};
+};
+
 // Each row in the narrowest type whose error bound holds: where the smoothing cancels so much
 // (high orders near the polynomial limit, the row's vector many orders larger than the row), or
 // the interpolation system is so ill-conditioned (close or clustered x) that double's bound
@@ -68,8 +77,8 @@ struct Tier {
 // formed shows it cannot meet is passed over; a row no type serves refuses the step. Rows go
 // through each type a block at a time, every row in double first, then those passed on to
 // double-double, and so on; a row's V does not depend on the rows it shares a block with, nor on
-// the order of the blocks. A type's areas are made when its first row comes and given back when
-// its rows are done, so that the rows hold one type's at a time.
+// the order of the blocks and of the decisions. A type's areas are made when its first row comes
+// and given back when its rows are done, so that the rows hold one type's at a time.
 //
 // The measured error bounds hold on data like those they were measured on; x in clusters far
 // apart, at large SPAR, make the smoother lose far more (1e9 units of rounding and beyond). So
@@ -78,9 +87,10 @@ struct Tier {
 // show, and every type's bound takes ten times that where it exceeds the measured one (the errors
 // of the types grow alike, in units of each one's rounding). Where double's probe rows are noise
 // (an error over 1e-6 of their scale), the next pair of types is probed instead; where even wide's
-// are, no type is known to serve and the step refuses. The wider type's probe rows are made
-// first, its areas given back before double's are made, so that the probe never holds both
-// types' operators at once.
+// are, no type is known to serve and the step refuses. So that no two types' operators are held
+// at once, every row is made in double first, with the probe's rows, and kept where double's own
+// bound holds; double's areas given back, the probe's rows are made in double-double's areas,
+// which then serve the rows passed on to it, and double's rows are held to the probe's bound.
 class TieredRows {
  public:
   TieredRows(std::span<const double> x, double spar, int n, int norder, std::span<const double> w,
@@ -88,14 +98,22 @@ class TieredRows {
       : x_(x), spar_(spar), n_(n), norder_(norder), w_(w), v_(v), areas_(areas), cancel_(cancel) {}
 
   RowsOutcome all() {
-    if (!probe()) return outcome_;
-    int rows[kB];
-    for (int j0 = 0; j0 < n_; j0 += kB) {
-      const int count = std::min(kB, n_ - j0);
-      for (int b = 0; b < count; ++b) rows[b] = j0 + b;
-      if (!serve(narrow_, rows, count)) return outcome_;
+    int probe[kProbeRows];
+    const int count = norder_ > 2 ? probe_rows(probe) : 0;
+    {
+      ProbeRows<double> narrow_probe;  // given back before any wider row
+      if (!rows_in_double(probe, count, narrow_probe)) return outcome_;
+      done(narrow_);
+      if (count > 0 && !probe_units(narrow_probe, probe, count)) return outcome_;
     }
-    done(narrow_);
+    // Double's rows held to the bound with the probe's error.
+    for (int j = 0; j < n_; ++j) {
+      const double s = scale_[sz(j)], l = largest_[sz(j)];
+      const double bound = row_error_bound<double>(s, norder_, units_);
+      if (!row_within_tolerance(bound, s, l) && !pass_on<double>(j, s, l, bound)) return outcome_;
+    }
+    scale_ = {};
+    largest_ = {};
     if (serve_waiting(middle_) && serve_waiting(broad_) && serve_waiting(deepest_)) {
       return RowsOutcome::formed;
     }
@@ -108,7 +126,7 @@ class TieredRows {
   bool serve(Tier<F>& tier, const int* rows, int count) {
     if (cancel_ != nullptr) cancel_->check();
     if (!make_operators(tier)) return false;
-    OperatorAreas<F>& a = areas_.tier<F>();
+    OperatorAreas<F>& a = areas_.make<F>(ConfLimitsAreas::Use::rows);
     F scale[kB], largest[kB];
     operator_rows<F>(tier.ops, rows, count, n_, norder_, w_, a.row, a.row, a.apply_scratch, scale,
                      largest);
@@ -160,19 +178,63 @@ class TieredRows {
     }
   }
 
-  // The probe above: units_ set, or false (outcome_ set) when no pair of types shows an error
-  // that can be trusted, or an operator cannot be formed.
-  bool probe() {
-    // At NORDER 2 the row's vector is e_j exactly, and the smoother alone kept to its rounding on
-    // clusters up to 1e8 apart at every SPAR up to 1e80: no probe, and no double-double areas
-    // unless a row needs them.
-    if (norder_ == 2) return true;
-    double units = 0;  // of the narrower type's rounding
-    if (!probe_pair<double, dd>(narrow_, units)) return false;
+  // Every row in double, and the probe's rows (count of them, none at NORDER 2) into p: the
+  // scale and largest result of each row kept, and its V where it meets double's own bound (the
+  // probe's can only be wider), so that double's areas are given back before the probe's wider
+  // type is made. False (outcome_ set) when the operators cannot be formed.
+  bool rows_in_double(const int* probe, int count, ProbeRows<double>& p) {
+    if (!make_operators(narrow_)) return false;
+    OperatorAreas<double>& a = areas_.make<double>(ConfLimitsAreas::Use::rows);
+    if (count > 0) {
+      operator_rows<double>(narrow_.ops, probe, count, n_, norder_, w_, a.row, a.row,
+                            a.apply_scratch, p.scale, p.largest);
+      p.own.assign(a.row.begin(), a.row.begin() + static_cast<std::ptrdiff_t>(sz(count) * sz(n_)));
+      p.a = p.own;
+    }
+    scale_.resize(sz(n_));
+    largest_.resize(sz(n_));
+    int rows[kB];
+    double scale[kB], largest[kB];
+    for (int j0 = 0; j0 < n_; j0 += kB) {
+      if (cancel_ != nullptr) cancel_->check();
+      const int block = std::min(kB, n_ - j0);
+      for (int b = 0; b < block; ++b) rows[b] = j0 + b;
+      operator_rows<double>(narrow_.ops, rows, block, n_, norder_, w_, a.row, a.row,
+                            a.apply_scratch, scale, largest);
+      for (int b = 0; b < block; ++b) {
+        const std::size_t j = sz(rows[b]);
+        scale_[j] = scale[b];
+        largest_[j] = largest[b];
+        if (row_within_tolerance(row_error_bound<double>(scale[b], norder_), scale[b],
+                                 largest[b])) {
+          const std::span<const double> ab(a.row.data() + sz(b) * sz(n_), sz(n_));
+          v_[j] = row_sum<double>(ab, w_, n_);
+        }
+      }
+    }
+    return true;
+  }
+
+  // The probe above, against double's probe rows p: units_ set, or false (outcome_ set) when no
+  // pair of types shows an error that can be trusted, or an operator cannot be formed.
+  // Double-double's rows are made in its areas, kept for the rows passed on to it; wide's and
+  // deep's alone, where needed.
+  bool probe_units(const ProbeRows<double>& p, const int* probe, int count) {
+    ProbeRows<dd> middle;
+    if (!make_operators(middle_)) return false;
+    OperatorAreas<dd>& a = areas_.make<dd>(ConfLimitsAreas::Use::probe);
+    operator_rows<dd>(middle_.ops, probe, count, n_, norder_, w_, a.row, a.row, a.apply_scratch,
+                      middle.scale, middle.largest);
+    middle.a = std::span<const dd>(a.row).first(sz(count) * sz(n_));
+    double units = difference(p, middle, count);  // of the narrower type's rounding
     if (noise<double>(units)) {
-      if (!probe_pair<dd, wide>(middle_, units)) return false;
+      ProbeRows<wide> broad;
+      if (!probe_rows_alone<wide>(probe, count, broad)) return false;
+      units = difference(middle, broad, count);
       if (noise<dd>(units)) {
-        if (!probe_pair<wide, deep>(broad_, units)) return false;
+        ProbeRows<deep> deepest;
+        if (!probe_rows_alone<deep>(probe, count, deepest)) return false;
+        units = difference(broad, deepest, count);
         if (noise<wide>(units)) {
           outcome_ = RowsOutcome::beyond_precision;
           return false;
@@ -190,7 +252,7 @@ class TieredRows {
   bool make_operators(Tier<F>& tier) {
     Operators<F>& ops = tier.ops;
     if (!ops.formed) {
-      OperatorAreas<F>& a = areas_.make<F>(ConfLimitsAreas::Use::rows);
+      OperatorAreas<F>& a = areas_.tier<F>();
       ops.formed = true;
       a.smoother.resize(smoother::state_space_smoother_size(n_, norder_));
       a.smoother_scratch.resize(smoother::state_space_prepare_work_size(n_, norder_));
@@ -217,14 +279,14 @@ class TieredRows {
   // make_operators' areas (a row's values do not depend on the rows applied with it); false
   // (outcome_ set) when an operator cannot be formed.
   template <class F>
-  bool probe_rows_alone(const int* rows, int count, std::vector<F>& a, F* scale, F* largest) {
+  bool probe_rows_alone(const int* rows, int count, ProbeRows<F>& p) {
     OperatorAreas<F>& areas = areas_.make<F>(ConfLimitsAreas::Use::probe);
     Operators<F> ops;
     std::vector<F> z(sz(n_) * sz(count));
     areas.estimate.resize(estimate_operator_size(n_, norder_));
     areas.intervals.resize(sz(n_));
     bool usable = form_estimate<F>(ops, x_, n_, norder_, areas.estimate, areas.intervals);
-    if (usable) operator_inputs<F>(ops.d, rows, count, n_, norder_, w_, z, scale);
+    if (usable) operator_inputs<F>(ops.d, rows, count, n_, norder_, w_, z, p.scale);
     areas.estimate = {};
     areas.intervals = {};
     if (usable) {
@@ -236,8 +298,9 @@ class TieredRows {
     }
     if (usable) {
       areas.apply_scratch.resize(smoother::state_space_apply_work_size(n_, norder_, count));
-      smoothed_rows<F>(ops.h, count, n_, norder_, w_, z, z, areas.apply_scratch, largest);
-      a = std::move(z);
+      smoothed_rows<F>(ops.h, count, n_, norder_, w_, z, z, areas.apply_scratch, p.largest);
+      p.own = std::move(z);
+      p.a = p.own;
     }
     areas.release();
     if (!usable) outcome_ = RowsOutcome::no_operators;
@@ -245,40 +308,27 @@ class TieredRows {
   }
 
   // The probe rows in F and in the wider G: the largest difference of |w a| over the smaller
-  // scale of the two, in units of F's rounding, into units (NaN or a blown-up row: infinite).
-  // G's rows are made first and alone (probe_rows_alone), and only they are kept while F's
-  // operators are made for the rows to come; G's are made again if a row needs them.
+  // scale of the two, in units of F's rounding (NaN or a blown-up row: infinite).
   template <class F, class G>
-  bool probe_pair(Tier<F>& narrow, double& units) {
-    int rows[kProbeRows];
-    const int count = probe_rows(rows);
-    G scale_g[kProbeRows], largest_g[kProbeRows];
-    std::vector<G> result_g;
-    // The probe comes before any row, so no row has made G's operators yet.
-    if (!probe_rows_alone<G>(rows, count, result_g, scale_g, largest_g)) return false;
-    if (!make_operators(narrow)) return false;
-    OperatorAreas<F>& a = areas_.tier<F>();
-    F scale_f[kProbeRows], largest_f[kProbeRows];
-    operator_rows<F>(narrow.ops, rows, count, n_, norder_, w_, a.row, a.row, a.apply_scratch,
-                     scale_f, largest_f);
+  double difference(const ProbeRows<F>& f, const ProbeRows<G>& g, int count) const {
     using smoother::abs;
-    units = 0;
+    double units = 0;
     for (int r = 0; r < count; ++r) {
       // On the smaller of the two scales: a row F got wrong from its first step (z, where the
       // interpolation system is ill-conditioned) may show a scale far below the true one.
-      const double s = std::min(static_cast<double>(scale_f[r]), static_cast<double>(scale_g[r]));
+      const double s = std::min(static_cast<double>(f.scale[r]), static_cast<double>(g.scale[r]));
       double worst = 0;
       for (int i = 0; i < n_; ++i) {
         const std::size_t at = sz(r) * sz(n_) + sz(i);
-        const G d = (widened<G>(a.row[at]) - result_g[at]) * G(w_[sz(i)]);
+        const G d = (widened<G>(f.a[at]) - g.a[at]) * G(w_[sz(i)]);
         worst = std::max(worst, static_cast<double>(abs(d)));
       }
       const double u = worst / s / kRoundingUnit<F>;
-      units = u == u && static_cast<double>(largest_f[r]) <= kSmootherGain * s
+      units = u == u && static_cast<double>(f.largest[r]) <= kSmootherGain * s
                   ? std::max(units, u)
                   : std::numeric_limits<double>::infinity();
     }
-    return true;
+    return units;
   }
 
   // The probe's rows: the first, the middle one, and the two on either side of the smallest gap
@@ -312,6 +362,7 @@ class TieredRows {
   ConfLimitsAreas& areas_;
   RowsOutcome outcome_ = RowsOutcome::formed;
   double units_ = 0;  // the probe's errors, in units of each type's rounding, with the margin
+  std::vector<double> scale_, largest_;  // of each row in double, until the probe's bound holds
   Tier<double> narrow_;
   Tier<dd> middle_;
   Tier<wide> broad_;

@@ -260,10 +260,10 @@ TEST(ConfLimitsTest, StorageIsSizedFromTheNumberOfPoints) {
 // double, the second derivative on 40 even points at GCV's choice neither, the eighth derivative
 // near the polynomial needs no more than double-double, and on 274 uneven points at GCV's choice
 // (t = 8.5) it reaches deep. From NORDER 3 on the probe forms a few rows in double-double too, but
-// gives its areas back before double's are made: when the first block of rows comes (the
-// cancellation is asked before each block), double's areas alone are held (at NORDER 2, none
-// yet). Each type's areas are given back when its rows are done, so that no block finds two
-// types' held, and when the step ends none are, V alone.
+// only once double's rows are made and its areas given back: when the first block of rows comes
+// (the cancellation is asked before each block), double's areas alone are held. Each type's
+// areas are given back when its rows are done, so that no block finds two types' held, and when
+// the step ends none are, V alone.
 TEST(ConfLimitsTest, WiderTypesAreMadeOnlyForRowsThatNeedThem) {
   struct Case {
     std::vector<double> x, w;
@@ -314,7 +314,7 @@ TEST(ConfLimitsTest, WiderTypesAreMadeOnlyForRowsThatNeedThem) {
     EXPECT_EQ(areas.made<smoother::deep>(Use::rows), c.deep);
     EXPECT_EQ(areas.made<smoother::dd>(Use::probe), c.norder > 2);
     ASSERT_GE(held.blocks, (n + 7) / 8);
-    EXPECT_EQ(held.narrow, c.norder > 2);  // at 2 nothing comes before the first block
+    EXPECT_TRUE(held.narrow);
     EXPECT_FALSE(held.wider);
     EXPECT_EQ(held.most, 1);
     EXPECT_FALSE(areas.resident<double>() || areas.resident<smoother::dd>() ||
