@@ -91,6 +91,7 @@ struct ProbeRows {
 // at once, every row is made in double first, with the probe's rows, and kept where double's own
 // bound holds; double's areas given back, the probe's rows are made in double-double's areas,
 // which then serve the rows passed on to it, and double's rows are held to the probe's bound.
+// (Where double's probe rows are noise, the next pair's wider rows are made alone beside them.)
 class TieredRows {
  public:
   TieredRows(std::span<const double> x, double spar, int n, int norder, std::span<const double> w,
