@@ -6,7 +6,8 @@
 # With LIMITS_POINTS=n set, it measures instead the memory of the confidence limits: one GCV
 # fit of n distinct points through the library at NORDER 2, 3 and 4, without and with limits,
 # and the bytes a point the fit and the limits take (n = 1e5 takes minutes at NORDER 2, hours
-# above: the limits' time is quadratic in n; LIMITS_ORDERS="0 1" picks the derivative orders).
+# above: the limits' time is quadratic in n, their memory linear, so that the bytes a point at
+# 1e4 and 2e4 serve; LIMITS_ORDERS="0 1" picks the derivative orders).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${1:-}"

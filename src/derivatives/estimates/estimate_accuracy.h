@@ -50,9 +50,7 @@ double estimate_sensitivity(std::span<const double> x, std::span<const double> f
   }
   const std::span<T> u = storage.subspan(used, nn), v = storage.subspan(used + nn, nn);
   const auto first = [&](std::size_t j) { return static_cast<std::size_t>(op.intervals[j] - k); };
-  const auto weight = [&](std::size_t j, std::size_t q) {
-    return op.weights[j * smoother::kMaxNorder + q];
-  };
+  const auto weight = [&](std::size_t j, std::size_t q) { return op.weights[j * kk + q]; };
   // u = A u = |f| (B^-T E' u), v as scratch.
   const auto apply = [&] {
     std::fill(v.begin(), v.end(), T(0));

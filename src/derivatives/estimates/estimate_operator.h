@@ -21,11 +21,12 @@ namespace flexfit::derivatives {
 // the roundings differ from FITDERIV's.
 
 // Storage for n points and spline order k (values of T): the knots, the factored system, the
-// weights (kMaxNorder per point) and FITDERIV's scratch for the coefficients.
+// weights (k per point, those of the B-splines nonzero there) and FITDERIV's scratch for the
+// coefficients.
 constexpr std::size_t estimate_operator_size(int n, int k) {
   const std::size_t nn = static_cast<std::size_t>(n);
   const std::size_t kk = static_cast<std::size_t>(k);
-  return (nn + kk) + nn * (2 * kk - 1) + nn * smoother::kMaxNorder + nn;
+  return (nn + kk) + nn * (2 * kk - 1) + nn * kk + nn;
 }
 
 template <class T>
@@ -48,7 +49,7 @@ int prepare_estimate_operator(std::span<const double> x, int n, int k, int nderi
   op.k = k;
   op.knots = storage.subspan(0, sz(n + k));
   op.band = storage.subspan(sz(n + k), sz(n) * sz(2 * k - 1));
-  op.weights = storage.subspan(sz(n + k) + sz(n) * sz(2 * k - 1), sz(n) * smoother::kMaxNorder);
+  op.weights = storage.subspan(sz(n + k) + sz(n) * sz(2 * k - 1), sz(n) * sz(k));
   const std::span<T> scratch =
       storage.subspan(op.weights.data() - storage.data() + op.weights.size(), sz(n));
   op.intervals = intervals.first(sz(n));
@@ -66,7 +67,7 @@ int prepare_estimate_operator(std::span<const double> x, int n, int k, int nderi
     op.intervals[sz(j)] = i;
     const std::array<T, smoother::kMaxNorder> e =
         bspline_derivative_weights<T>(op.knots, k, xj, i, nderiv);
-    std::copy(e.begin(), e.end(), op.weights.begin() + sz(j) * smoother::kMaxNorder);
+    std::copy(e.begin(), e.begin() + k, op.weights.begin() + sz(j) * sz(k));
   }
   return 0;
 }
@@ -78,8 +79,7 @@ void estimate_operator_row(const EstimateOperator<T>& op, int j, std::span<T> z)
   std::fill(z.begin(), z.begin() + op.n, T(0));
   // B-splines i - k + 1 .. i (1-based) are the nonzero ones at point j.
   const int first = op.intervals[sz(j)] - op.k;
-  for (int q = 0; q < op.k; ++q)
-    z[sz(first + q)] = op.weights[sz(j) * smoother::kMaxNorder + sz(q)];
+  for (int q = 0; q < op.k; ++q) z[sz(first + q)] = op.weights[sz(j) * sz(op.k) + sz(q)];
   bandsolve_transposed<T>(op.band, 2 * op.k - 1, op.n, op.k - 1, op.k - 1, z);
 }
 

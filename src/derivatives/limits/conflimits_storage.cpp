@@ -4,9 +4,6 @@
 namespace flexfit::derivatives {
 
 ConfLimitsAreas::ConfLimitsAreas(int n, int norder)
-    : points(std::max(n, 0)),
-      order(norder),
-      narrow(points, norder),
-      v(static_cast<std::size_t>(points)) {}
+    : points(std::max(n, 0)), order(norder), v(static_cast<std::size_t>(points)) {}
 
 }  // namespace flexfit::derivatives

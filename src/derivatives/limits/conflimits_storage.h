@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -19,9 +19,11 @@ namespace flexfit::derivatives {
 
 // The operators of one floating type and a block of rows in progress: the smoother matrix's
 // (2 m^2 + 4 m + 3 values a point) with the scratch of forming and applying it, the estimate's
-// (the interpolation system and the derivative weights).
+// (the interpolation system and the derivative weights). Made whole for n points and an order,
+// or empty, for the interval step to make each area as it comes to need it.
 template <class F>
 struct OperatorAreas {
+  OperatorAreas() = default;
   OperatorAreas(int n, int norder) {
     const std::size_t nn = static_cast<std::size_t>(std::max(n, 0));
     // An order the smoother refuses needs no operators: the step refuses it before it looks at
@@ -36,61 +38,81 @@ struct OperatorAreas {
     result.resize(nn * smoother::kSmootherBlock);
     intervals.resize(nn);
   }
+  // Whether any area holds storage.
+  bool resident() const {
+    return smoother.capacity() + smoother_scratch.capacity() + apply_scratch.capacity() +
+               estimate.capacity() + row.capacity() + result.capacity() + intervals.capacity() >
+           0;
+  }
+  // Every area given back.
+  void release() { *this = OperatorAreas(); }
+
   std::vector<F> smoother, smoother_scratch, apply_scratch, estimate, row, result;
   std::vector<int> intervals;
 };
 
-// Everything the interval step works in, for n points and penalty order norder: the double
-// operators and the sums V when the caller makes it, each wider type's operators (double-double,
-// wide, deep, each taken where the one before cancels too much) the first time a row needs that
-// type, so that data whose rows all hold in double never pay for the wider ones. Its size grows
-// linearly with n.
+// Everything the interval step works in, for n points and penalty order norder: the sums V, made
+// with the areas, and each type's operators (double, then double-double, wide and deep, each
+// taken where the one before cancels too much), made by the step when it first needs that type
+// and given back when that type's rows are done, so that the areas hold V alone between steps,
+// data whose rows all hold in double never pay for the wider types beyond the probe of a few
+// rows, and the rows hold one type's areas at a time (conflimits.cpp). Its size grows linearly
+// with n.
 struct ConfLimitsAreas {
   ConfLimitsAreas(int n, int norder);
   // Whether the areas serve n points at this penalty order.
   bool serve(int n, int norder) const { return n <= points && norder == order; }
 
-  // The operators' areas in F, made on first use.
+  // What a type's areas are made for: the probe's few rows (conflimits.cpp), or the rows whose
+  // V it forms.
+  enum class Use { probe, rows };
+  // The operators' areas in F, empty until the step makes them; make notes the use.
   template <class F>
   OperatorAreas<F>& tier() {
-    if constexpr (std::is_same_v<F, double>) {
-      return narrow;
-    } else {
-      std::optional<OperatorAreas<F>>& made = wider<F>();
-      if (!made) made.emplace(points, order);
-      return *made;
-    }
+    return std::get<OperatorAreas<F>>(tiers_);
   }
-  // Whether a row has needed F since the areas were made.
   template <class F>
-  bool made() {
-    if constexpr (std::is_same_v<F, double>) {
-      return true;
-    } else {
-      return wider<F>().has_value();
-    }
+  OperatorAreas<F>& make(Use use) {
+    (use == Use::rows ? for_rows_ : for_probe_)[index<F>()] = true;
+    return tier<F>();
+  }
+  // Whether the step has made F's areas for this use since these areas were made.
+  template <class F>
+  bool made(Use use) const {
+    return (use == Use::rows ? for_rows_ : for_probe_)[index<F>()];
+  }
+  // Whether F's areas hold storage now.
+  template <class F>
+  bool resident() const {
+    return std::get<OperatorAreas<F>>(tiers_).resident();
+  }
+  // Every type's areas given back (V stays).
+  void release_operators() {
+    std::apply([](auto&... t) { (t.release(), ...); }, tiers_);
   }
 
   int points;
   int order;
-  OperatorAreas<double> narrow;
   std::vector<double> v;
 
  private:
   template <class F>
-  std::optional<OperatorAreas<F>>& wider() {
-    if constexpr (std::is_same_v<F, smoother::dd>) {
-      return middle_;
+  static constexpr int index() {
+    if constexpr (std::is_same_v<F, double>) {
+      return 0;
+    } else if constexpr (std::is_same_v<F, smoother::dd>) {
+      return 1;
     } else if constexpr (std::is_same_v<F, smoother::wide>) {
-      return broad_;
+      return 2;
     } else {
       static_assert(std::is_same_v<F, smoother::deep>);
-      return deepest_;
+      return 3;
     }
   }
-  std::optional<OperatorAreas<smoother::dd>> middle_;
-  std::optional<OperatorAreas<smoother::wide>> broad_;
-  std::optional<OperatorAreas<smoother::deep>> deepest_;
+  std::tuple<OperatorAreas<double>, OperatorAreas<smoother::dd>, OperatorAreas<smoother::wide>,
+             OperatorAreas<smoother::deep>>
+      tiers_;
+  bool for_probe_[4] = {}, for_rows_[4] = {};
 };
 
 }  // namespace flexfit::derivatives

@@ -63,41 +63,55 @@ struct Operators {
   EstimateOperator<F> d;
 };
 
+// The smoother matrix of ops in smoother_storage (state_space_smoother_size values), scratch
+// state_space_prepare_work_size, which the smoother no longer needs once this returns; whether it
+// was formed.
+template <class F>
+bool form_smoother(Operators<F>& ops, std::span<const double> x, double spar, int n, int norder,
+                   std::span<const double> w, std::span<F> smoother_storage,
+                   std::span<F> smoother_scratch) {
+  ops.n = n;
+  ops.m = norder;
+  int ier = 0;
+  smoother::prepare_state_space_smoother<F>(n, norder, x, w, spar, smoother_storage,
+                                            smoother_scratch, ier);
+  ops.h = smoother_storage.first(smoother::state_space_smoother_size(n, norder));
+  return ier == 0;
+}
+
+// The estimate's operator of ops in estimate_storage (estimate_operator_size values) and
+// intervals (n), for norder > 2 (at 2 there is none: z = e_j); whether it was formed.
+template <class F>
+bool form_estimate(Operators<F>& ops, std::span<const double> x, int n, int norder,
+                   std::span<F> estimate_storage, std::span<int> intervals) {
+  return norder == 2 || prepare_estimate_operator<F>(x, n, norder, norder - 2, estimate_storage,
+                                                     intervals, ops.d) == 0;
+}
+
 template <class F>
 bool form(Operators<F>& ops, std::span<const double> x, double spar, int n, int norder,
           std::span<const double> w, std::span<F> smoother_storage, std::span<F> smoother_scratch,
           std::span<F> estimate_storage, std::span<int> intervals) {
   if (!ops.formed) {
     ops.formed = true;
-    ops.n = n;
-    ops.m = norder;
-    int ier = 0;
-    smoother::prepare_state_space_smoother<F>(n, norder, x, w, spar, smoother_storage,
-                                              smoother_scratch, ier);
-    ops.h = smoother_storage.first(smoother::state_space_smoother_size(n, norder));
-    ops.usable = ier == 0 && (norder == 2 || prepare_estimate_operator<F>(x, n, norder, norder - 2,
-                                                                          estimate_storage,
-                                                                          intervals, ops.d) == 0);
+    ops.usable = form_smoother<F>(ops, x, spar, n, norder, w, smoother_storage, smoother_scratch) &&
+                 form_estimate<F>(ops, x, n, norder, estimate_storage, intervals);
   }
   return ops.usable;
 }
 
-// Rows rows[0 .. count) of the operator A (count <= smoother::kSmootherBlock) into a, n x count
-// column after column (a[b n + i] = A(rows[b], i)), in F: z' = e_j' D, then a = H' z =
-// W^-1 H W z, the block's vectors through the smoother together. z holds n * count values of
-// scratch, scratch state_space_apply_work_size(n, norder). For each row, scale[b] is the
-// largest |w z| it smoothed (the scale of the smoother's error) and largest[b] the largest
-// |w a| it gave.
+// The vectors z of rows rows[0 .. count) that the smoother takes (z' = e_j' D, or e_j at NORDER
+// 2), n x count column after column, from the estimate's operator alone; scale[b] the largest
+// |w z| of each.
 template <class F>
-void operator_rows(const Operators<F>& ops, const int* rows, int count, int n, int norder,
-                   std::span<const double> w, std::span<F> z, std::span<F> a, std::span<F> scratch,
-                   F* scale, F* largest) {
+void operator_inputs(const EstimateOperator<F>& d, const int* rows, int count, int n, int norder,
+                     std::span<const double> w, std::span<F> z, F* scale) {
   using smoother::abs;  // std::abs for double, its own for wide: never the int one
   const std::size_t nn = static_cast<std::size_t>(n);
   for (int b = 0; b < count; ++b) {
     const std::span<F> zb = z.subspan(static_cast<std::size_t>(b) * nn, nn);
     if (norder > 2) {
-      estimate_operator_row<F>(ops.d, rows[b], zb);
+      estimate_operator_row<F>(d, rows[b], zb);
     } else {
       std::fill(zb.begin(), zb.end(), F(0));
       zb[static_cast<std::size_t>(rows[b])] = 1;
@@ -106,15 +120,39 @@ void operator_rows(const Operators<F>& ops, const int* rows, int count, int n, i
     for (std::size_t i = 0; i < nn; ++i)
       scale[b] = std::max(scale[b], F(abs(static_cast<F>(w[i]) * zb[i])));
   }
+}
+
+// a = H' z for count vectors z (n x count), from the smoother matrix h alone, scratch
+// state_space_apply_work_size(n, norder, count); largest[b] the largest |w a| of each. a may be
+// z itself.
+template <class F>
+void smoothed_rows(std::span<const F> h, int count, int n, int norder, std::span<const double> w,
+                   std::span<const F> z, std::span<F> a, std::span<F> scratch, F* largest) {
+  using smoother::abs;
+  const std::size_t nn = static_cast<std::size_t>(n);
   const std::size_t used = nn * static_cast<std::size_t>(count);
-  smoother::apply_state_space_smoother<F>(n, norder, ops.h, count, z.first(used), a.first(used),
-                                          true, scratch);
+  smoother::apply_state_space_smoother<F>(n, norder, h, count, z.first(used), a.first(used), true,
+                                          scratch);
   for (int b = 0; b < count; ++b) {
     const F* const ab = a.data() + static_cast<std::size_t>(b) * nn;
     largest[b] = 0;
     for (std::size_t i = 0; i < nn; ++i)
       largest[b] = std::max(largest[b], F(abs(static_cast<F>(w[i]) * ab[i])));
   }
+}
+
+// Rows rows[0 .. count) of the operator A (count <= smoother::kSmootherBlock) into a, n x count
+// column after column (a[b n + i] = A(rows[b], i)), in F: z' = e_j' D, then a = H' z =
+// W^-1 H W z, the block's vectors through the smoother together. z holds n * count values of
+// scratch (a itself serves), scratch state_space_apply_work_size(n, norder). For each row, scale[b]
+// is the largest |w z| it smoothed (the scale of the smoother's error) and largest[b] the largest
+// |w a| it gave.
+template <class F>
+void operator_rows(const Operators<F>& ops, const int* rows, int count, int n, int norder,
+                   std::span<const double> w, std::span<F> z, std::span<F> a, std::span<F> scratch,
+                   F* scale, F* largest) {
+  operator_inputs<F>(ops.d, rows, count, n, norder, w, z, scale);
+  smoothed_rows<F>(ops.h, count, n, norder, w, z, a, scratch, largest);
 }
 
 // The bound on a row's error in F, on the scale of its |w a|: operator_error * scale, scale the

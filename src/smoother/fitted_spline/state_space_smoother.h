@@ -44,8 +44,15 @@ constexpr std::size_t state_space_prepare_work_size(int n, int m) {
 // Vectors go through the filters 8 at a time (4 pairs): enough independent work per matrix
 // entry to keep the multipliers busy.
 inline constexpr int kSmootherBlock = 8;
-constexpr std::size_t state_space_apply_work_size(int n, int m) {
-  return static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(m) * kSmootherBlock;
+// The columns of a block of nvec vectors that an application keeps at every point: the pairs
+// they fill.
+constexpr int state_space_apply_lanes(int nvec) {
+  return nvec >= kSmootherBlock ? kSmootherBlock : nvec <= 0 ? 2 : (nvec + 1) / 2 * 2;
+}
+// For blocks of up to nvec vectors (a few probe rows need less than a whole block's).
+constexpr std::size_t state_space_apply_work_size(int n, int m, int nvec = kSmootherBlock) {
+  return static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(m) *
+         static_cast<std::size_t>(state_space_apply_lanes(nvec));
 }
 
 namespace state_space_detail {
@@ -135,15 +142,26 @@ void apply_block(int n, std::span<const F> smoother, int count, const F* v, F* h
   constexpr std::size_t stride = at.stride();
   const std::size_t nn = static_cast<std::size_t>(n);
   using Row = std::array<V, kPairs>;
-  // The forward vectors at every point: M rows of the block's columns each.
+  // The forward vectors at every point: M rows of the block's columns each, only the pairs the
+  // columns fill (the others are 0 throughout, and no lane touches another).
+  const int lanes = state_space_apply_lanes(count);
+  const int filled = lanes / 2;
   auto put = [&](int i, int k, const Row& r) {
-    F* const to = work.data() + (static_cast<std::size_t>(i) * M + k) * kSmootherBlock;
-    for (int p = 0; p < kPairs; ++p) store_pair(to + 2 * p, r[p]);
+    F* const to = work.data() + (static_cast<std::size_t>(i) * M + k) * lanes;
+    if (filled == kPairs) {
+      for (int p = 0; p < kPairs; ++p) store_pair(to + 2 * p, r[p]);
+    } else {
+      for (int p = 0; p < filled; ++p) store_pair(to + 2 * p, r[p]);
+    }
   };
   auto get = [&](int i, int k) {
-    const F* const from = work.data() + (static_cast<std::size_t>(i) * M + k) * kSmootherBlock;
+    const F* const from = work.data() + (static_cast<std::size_t>(i) * M + k) * lanes;
     Row r;
-    for (int p = 0; p < kPairs; ++p) r[p] = load_pair(from + 2 * p);
+    if (filled == kPairs) {
+      for (int p = 0; p < kPairs; ++p) r[p] = load_pair(from + 2 * p);
+    } else {
+      for (int p = 0; p < kPairs; ++p) r[p] = p < filled ? load_pair(from + 2 * p) : both(F(0));
+    }
     return r;
   };
   auto slot = [&](int i) { return smoother.data() + static_cast<std::size_t>(i) * stride; };
@@ -269,7 +287,9 @@ void prepare_state_space_smoother(int n, int m, std::span<const double> x,
 
 // hv = H v for nvec vectors (v and hv n x nvec, column after column), with H as prepared for n
 // and m; or hv = H' v = W^-1 H W v when transposed. work holds state_space_apply_work_size(n, m)
-// values. Each vector goes through the same operations as the fit's responses, as matrices.
+// values, or state_space_apply_work_size(n, m, nvec) for nvec < kSmootherBlock. Each vector goes
+// through the same operations as the fit's responses, as matrices. hv may be v itself: each
+// value of v is read before its place in hv is written.
 template <class F>
 void apply_state_space_smoother(int n, int m, std::span<const F> smoother, int nvec,
                                 std::span<const F> v, std::span<F> hv, bool transposed,

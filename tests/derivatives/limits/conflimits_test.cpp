@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -255,10 +256,14 @@ TEST(ConfLimitsTest, StorageIsSizedFromTheNumberOfPoints) {
   }
 }
 
-// A wider type's areas are made only when a row needs that type (or, from NORDER 3 on, for the
-// double-double probe): the curve never leaves double, the eighth derivative on 40 even points
+// A wider type's areas are made for rows only when a row needs that type: the curve never leaves
+// double, the second derivative on 40 even points at GCV's choice neither, the eighth derivative
 // near the polynomial needs no more than double-double, and on 274 uneven points at GCV's choice
-// (t = 8.5) it reaches deep.
+// (t = 8.5) it reaches deep. From NORDER 3 on the probe forms a few rows in double-double too, but
+// only once double's rows are made and its areas given back: when the first block of rows comes
+// (the cancellation is asked before each block), double's areas alone are held. Each type's
+// areas are given back when its rows are done, so that no block finds two types' held, and when
+// the step ends none are, V alone.
 TEST(ConfLimitsTest, WiderTypesAreMadeOnlyForRowsThatNeedThem) {
   struct Case {
     std::vector<double> x, w;
@@ -270,19 +275,51 @@ TEST(ConfLimitsTest, WiderTypesAreMadeOnlyForRowsThatNeedThem) {
   const reference::PointSet uneven = reference::realistic_data(2, 300);
   const std::vector<Case> cases = {
       {even.x, even.w, 2, testing::gcv_fit(even, 2).spar, false, false, false},
+      {even.x, even.w, 4, testing::gcv_fit(even, 4).spar, false, false, false},
       {even.x, even.w, 10, 1e30, true, false, false},
-      {uneven.x, uneven.w, 10, reference::analyse(uneven, 10, 3, 0.0, uneven.n() - 2.0).spar,
-       true, true, true},
+      {uneven.x, uneven.w, 10, reference::analyse(uneven, 10, 3, 0.0, uneven.n() - 2.0).spar, true,
+       true, true},
+  };
+  using Use = ConfLimitsAreas::Use;
+  // What the areas hold as each block of rows comes: at the first, double's and any wider one's;
+  // at every one, how many types' at most.
+  struct Held {
+    ConfLimitsAreas* areas;
+    int blocks = 0, most = 0;
+    bool narrow = false, wider = false;
+  };
+  const auto at_block = [](void* context) {
+    Held& h = *static_cast<Held*>(context);
+    const bool wider[3] = {h.areas->resident<smoother::dd>(), h.areas->resident<smoother::wide>(),
+                           h.areas->resident<smoother::deep>()};
+    const bool narrow = h.areas->resident<double>();
+    if (h.blocks++ == 0) {
+      h.narrow = narrow;
+      h.wider = wider[0] || wider[1] || wider[2];
+    }
+    h.most = std::max(h.most, narrow + wider[0] + wider[1] + wider[2]);
+    return false;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x.size()) + " points, NORDER " + std::to_string(c.norder));
     const int n = static_cast<int>(c.x.size());
     std::vector<double> v(c.x.size());
     ConfLimitsAreas areas(n, c.norder);
-    ASSERT_EQ(column_variances(c.x, c.spar, n, c.norder, c.w, v, areas), RowsOutcome::formed);
-    EXPECT_EQ(areas.made<smoother::dd>(), c.dd);
-    EXPECT_EQ(areas.made<smoother::wide>(), c.wide);
-    EXPECT_EQ(areas.made<smoother::deep>(), c.deep);
+    Held held{&areas};
+    const math::Cancellation cancel{at_block, &held};
+    ASSERT_EQ(column_variances(c.x, c.spar, n, c.norder, c.w, v, areas, &cancel),
+              RowsOutcome::formed);
+    EXPECT_EQ(areas.made<smoother::dd>(Use::rows), c.dd);
+    EXPECT_EQ(areas.made<smoother::wide>(Use::rows), c.wide);
+    EXPECT_EQ(areas.made<smoother::deep>(Use::rows), c.deep);
+    EXPECT_EQ(areas.made<smoother::dd>(Use::probe), c.norder > 2);
+    ASSERT_GE(held.blocks, (n + 7) / 8);
+    EXPECT_TRUE(held.narrow);
+    EXPECT_FALSE(held.wider);
+    EXPECT_EQ(held.most, 1);
+    EXPECT_FALSE(areas.resident<double>() || areas.resident<smoother::dd>() ||
+                 areas.resident<smoother::wide>() || areas.resident<smoother::deep>());
+    for (double f : v) EXPECT_TRUE(f > 0) << f;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,44 @@ TEST(StateSpaceSmoother, MatchesTheDenseReferenceMatrix) {
       EXPECT_LE(worst, 1e-10) << "H";
       EXPECT_LE(worst_t, 1e-10) << "H'";
     }
+  }
+}
+
+// Fewer vectors than a block, in the work sized for them alone, and applied in place (hv the
+// vectors themselves), give the bits they give among a whole block's in the full work: each lane
+// is its own. In double and double-double, H and H', 1 to 7 vectors of 8 taken from the middle.
+template <class F>
+void check_partial_blocks(const PointSet& s, int m, double spar) {
+  const int n = s.n();
+  const std::size_t nn = static_cast<std::size_t>(n);
+  const Prepared<F> p = prepared<F>(s, m, spar);
+  ASSERT_EQ(p.ier, 0);
+  std::vector<F> block(nn * kSmootherBlock);
+  for (std::size_t k = 0; k < block.size(); ++k)
+    block[k] = F(std::sin(0.37 * static_cast<double>(k)));
+  for (bool transposed : {false, true}) {
+    const std::vector<F> whole = applied(s, m, p, block, transposed);
+    for (int count = 1; count < kSmootherBlock; ++count) {
+      SCOPED_TRACE(std::to_string(count) + " vectors" + (transposed ? ", H'" : ""));
+      const std::size_t first = nn * static_cast<std::size_t>(kSmootherBlock - count);
+      std::vector<F> v(block.begin() + first, block.end());
+      std::vector<F> work(state_space_apply_work_size(n, m, count));
+      ASSERT_LE(work.size(), state_space_apply_work_size(n, m));
+      apply_state_space_smoother<F>(n, m, p.smoother, count, v, v, transposed, work);
+      for (std::size_t k = 0; k < v.size(); ++k) {
+        ASSERT_EQ(std::memcmp(&v[k], &whole[first + k], sizeof(F)), 0) << k;
+      }
+    }
+  }
+}
+
+TEST(StateSpaceSmoother, FewVectorsInTheirOwnWorkAndInPlaceGiveTheSameBits) {
+  const PointSet s = reference::realistic_data(46, 40);
+  for (int m : {2, 4}) {
+    SCOPED_TRACE("NORDER " + std::to_string(m));
+    const double spar = testing::spar_at(s, m, 2.0);
+    check_partial_blocks<double>(s, m, spar);
+    check_partial_blocks<dd>(s, m, spar);
   }
 }
 
