@@ -7,7 +7,10 @@
 # fit of n distinct points through the library at NORDER 2, 3 and 4, without and with limits,
 # and the bytes a point the fit and the limits take (n = 1e5 takes minutes at NORDER 2, hours
 # above: the limits' time is quadratic in n, their memory linear, so that the bytes a point at
-# 1e4 and 2e4 serve; LIMITS_ORDERS="0 1" picks the derivative orders).
+# 1e4 and 2e4 serve; LIMITS_ORDERS="0 1" picks the derivative orders). Measured at 2e4: fit 359,
+# 481 and 597 bytes a point at NORDER 2, 3 and 4, limits 133, 960 and 1350 (at 1e4 362, 471 and
+# 594 against 116, 1000 and 1372); from NORDER 3 on nearly every row is formed in double-double
+# at these n, whose smoother, estimate operator and block of eight rows are most of it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${1:-}"

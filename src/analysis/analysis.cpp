@@ -63,11 +63,28 @@ double largest_difference(std::span<const double> a, std::span<const double> b) 
 // one), and those of the interval step, made on first use.
 struct Analysis::Areas {
   Areas(int n, int norder)
-      : work(std::max(smoother::smooth_work_size(n, norder),
-                      derivatives::fitderiv_work_size(n, norder))),
-        state_space(smoother::state_space_work_size(n, 1, norder)),
+      : points(n),
+        order(norder),
         wide(smoother::needs_wide_fit(norder) ? derivatives::fitderiv_wide_size(n, norder, 1) : 0),
-        deep(smoother::needs_deep_fit(norder) ? smoother::smooth_deep_size(n, norder, 1) : 0) {}
+        deep(smoother::needs_deep_fit(norder) ? smoother::smooth_deep_size(n, norder, 1) : 0) {
+    make_scratch();
+  }
+  // work and state_space hold nothing from one call to the next (the fit the estimate continues
+  // from stays in wide or deep): given back while the interval step works, whose peak they would
+  // add to, and made again for the next fit or estimate.
+  void make_scratch() {
+    if (work.empty()) {
+      work.resize(std::max(smoother::smooth_work_size(points, order),
+                           derivatives::fitderiv_work_size(points, order)));
+    }
+    if (state_space.empty()) state_space.resize(smoother::state_space_work_size(points, 1, order));
+  }
+  void release_scratch() {
+    std::vector<double>().swap(work);  // = {} would keep the storage
+    std::vector<double>().swap(state_space);
+  }
+
+  int points, order;
 
   std::vector<double> work;
   std::vector<double> state_space;
@@ -199,6 +216,7 @@ int Analysis::fit(int method, Criteria& c, const math::Cancellation* cancel) {
   s.cv = std::ldexp(c.cv, 2 * exponents_.y - exponents_.w - w_exponent_);
   if (method == 2) s.df = std::clamp(c.df, -kLargestDfTarget, kLargestDfTarget);
   int ier = 0;
+  areas_->make_scratch();
   smoother::SmoothArea area{
       areas_->state_space, areas_->wide, areas_->deep, areas_->mark, 0, cancel};
   smoother::SMOOTH(n, 1, norder_, scaled_.x, scaled_.w, scaled_.y, numerics_fitted_, leverages_,
@@ -277,6 +295,7 @@ int Analysis::estimate_in_numerics_units(int order) {
   }
   // The estimates of the narrower type a wider one was made to check, while it is checked.
   std::vector<double> narrower;
+  areas_->make_scratch();
   for (;;) {
     derivatives::FITDERIV(n, n, 1, norder_, order, scaled_.x, numerics_fitted_, scaled_.x,
                           estimate_, areas_->work, ier, areas_->wide, areas_->deep, areas_->mark);
@@ -372,6 +391,7 @@ bool Analysis::refit_at_least(int type) {
   }
   Criteria c{fit_spar_, 0, 0, 0};
   int ier = 0;
+  areas_->make_scratch();
   smoother::SMOOTH(
       n, 1, norder_, scaled_.x, scaled_.w, scaled_.y, numerics_fitted_, leverages_, c.gcv, c.cv,
       c.df, c.spar, static_cast<double>(n), areas_->work, 1, 0, ier,
@@ -384,6 +404,7 @@ bool Analysis::refit_at_least(int type) {
 
 bool Analysis::prepare_limits(const math::Cancellation* cancel) {
   const int n = points_.n();
+  areas_->release_scratch();
   if (!areas_->limits) areas_->limits.emplace(n, norder_);
   std::fill(half_widths_.begin(), half_widths_.end(), 0.0);
   if (norder_ > 2 && gaps_below(scaled_.x, kTooClose)) {

@@ -91,7 +91,10 @@ struct ProbeRows {
 // at once, every row is made in double first, with the probe's rows, and kept where double's own
 // bound holds; double's areas given back, the probe's rows are made in double-double's areas,
 // which then serve the rows passed on to it, and double's rows are held to the probe's bound.
-// (Where double's probe rows are noise, the next pair's wider rows are made alone beside them.)
+// Where every row met double's own bound, so that none may need double-double but by the probe's,
+// its probe rows are made alone instead (its two operators one after the other, never held at
+// once), and its areas made afresh only for rows the probe's bound passes on. (Where double's
+// probe rows are noise, the next pair's wider rows are made alone beside them.)
 class TieredRows {
  public:
   TieredRows(std::span<const double> x, double spar, int n, int norder, std::span<const double> w,
@@ -103,9 +106,10 @@ class TieredRows {
     const int count = norder_ > 2 ? probe_rows(probe) : 0;
     {
       ProbeRows<double> narrow_probe;  // given back before any wider row
-      if (!rows_in_double(probe, count, narrow_probe)) return outcome_;
+      bool all_held = true;
+      if (!rows_in_double(probe, count, narrow_probe, all_held)) return outcome_;
       done(narrow_);
-      if (count > 0 && !probe_units(narrow_probe, probe, count)) return outcome_;
+      if (count > 0 && !probe_units(narrow_probe, probe, count, all_held)) return outcome_;
     }
     // Double's rows held to the bound with the probe's error.
     for (int j = 0; j < n_; ++j) {
@@ -113,8 +117,8 @@ class TieredRows {
       const double bound = row_error_bound<double>(s, norder_, units_);
       if (!row_within_tolerance(bound, s, l) && !pass_on<double>(j, s, l, bound)) return outcome_;
     }
-    scale_ = {};
-    largest_ = {};
+    give_back(scale_);
+    give_back(largest_);
     if (serve_waiting(middle_) && serve_waiting(broad_) && serve_waiting(deepest_)) {
       return RowsOutcome::formed;
     }
@@ -158,7 +162,7 @@ class TieredRows {
   template <class F>
   void done(Tier<F>& tier) {
     tier.ops = {};
-    tier.waiting = {};
+    give_back(tier.waiting);
     areas_.tier<F>().release();
   }
 
@@ -182,8 +186,9 @@ class TieredRows {
   // Every row in double, and the probe's rows (count of them, none at NORDER 2) into p: the
   // scale and largest result of each row kept, and its V where it meets double's own bound (the
   // probe's can only be wider), so that double's areas are given back before the probe's wider
-  // type is made. False (outcome_ set) when the operators cannot be formed.
-  bool rows_in_double(const int* probe, int count, ProbeRows<double>& p) {
+  // type is made; all_held false where a row failed that bound. False (outcome_ set) when the
+  // operators cannot be formed.
+  bool rows_in_double(const int* probe, int count, ProbeRows<double>& p, bool& all_held) {
     if (!make_operators(narrow_)) return false;
     OperatorAreas<double>& a = areas_.make<double>(ConfLimitsAreas::Use::rows);
     if (count > 0) {
@@ -210,6 +215,8 @@ class TieredRows {
                                  largest[b])) {
           const std::span<const double> ab(a.row.data() + sz(b) * sz(n_), sz(n_));
           v_[j] = row_sum<double>(ab, w_, n_);
+        } else {
+          all_held = false;
         }
       }
     }
@@ -218,15 +225,19 @@ class TieredRows {
 
   // The probe above, against double's probe rows p: units_ set, or false (outcome_ set) when no
   // pair of types shows an error that can be trusted, or an operator cannot be formed.
-  // Double-double's rows are made in its areas, kept for the rows passed on to it; wide's and
-  // deep's alone, where needed.
-  bool probe_units(const ProbeRows<double>& p, const int* probe, int count) {
+  // Double-double's rows are made in its areas, kept for the rows passed on to it, or alone where
+  // all_held (every row met double's own bound); wide's and deep's alone, where needed.
+  bool probe_units(const ProbeRows<double>& p, const int* probe, int count, bool all_held) {
     ProbeRows<dd> middle;
-    if (!make_operators(middle_)) return false;
-    OperatorAreas<dd>& a = areas_.make<dd>(ConfLimitsAreas::Use::probe);
-    operator_rows<dd>(middle_.ops, probe, count, n_, norder_, w_, a.row, a.row, a.apply_scratch,
-                      middle.scale, middle.largest);
-    middle.a = std::span<const dd>(a.row).first(sz(count) * sz(n_));
+    if (all_held) {
+      if (!probe_rows_alone<dd>(probe, count, middle)) return false;
+    } else {
+      if (!make_operators(middle_)) return false;
+      OperatorAreas<dd>& a = areas_.make<dd>(ConfLimitsAreas::Use::probe);
+      operator_rows<dd>(middle_.ops, probe, count, n_, norder_, w_, a.row, a.row, a.apply_scratch,
+                        middle.scale, middle.largest);
+      middle.a = std::span<const dd>(a.row).first(sz(count) * sz(n_));
+    }
     double units = difference(p, middle, count);  // of the narrower type's rounding
     if (noise<double>(units)) {
       ProbeRows<wide> broad;
@@ -259,7 +270,7 @@ class TieredRows {
       a.smoother_scratch.resize(smoother::state_space_prepare_work_size(n_, norder_));
       ops.usable =
           form_smoother<F>(ops, x_, spar_, n_, norder_, w_, a.smoother, a.smoother_scratch);
-      a.smoother_scratch = {};
+      give_back(a.smoother_scratch);
       if (ops.usable && norder_ > 2) {
         a.estimate.resize(estimate_operator_size(n_, norder_));
         a.intervals.resize(sz(n_));
@@ -288,14 +299,14 @@ class TieredRows {
     areas.intervals.resize(sz(n_));
     bool usable = form_estimate<F>(ops, x_, n_, norder_, areas.estimate, areas.intervals);
     if (usable) operator_inputs<F>(ops.d, rows, count, n_, norder_, w_, z, p.scale);
-    areas.estimate = {};
-    areas.intervals = {};
+    give_back(areas.estimate);
+    give_back(areas.intervals);
     if (usable) {
       areas.smoother.resize(smoother::state_space_smoother_size(n_, norder_));
       areas.smoother_scratch.resize(smoother::state_space_prepare_work_size(n_, norder_));
       usable =
           form_smoother<F>(ops, x_, spar_, n_, norder_, w_, areas.smoother, areas.smoother_scratch);
-      areas.smoother_scratch = {};
+      give_back(areas.smoother_scratch);
     }
     if (usable) {
       areas.apply_scratch.resize(smoother::state_space_apply_work_size(n_, norder_, count));

@@ -17,6 +17,12 @@
 
 namespace flexfit::derivatives {
 
+// v's storage given back (v = {} would assign an empty list and keep it).
+template <class T>
+void give_back(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
 // The operators of one floating type and a block of rows in progress: the smoother matrix's
 // (2 m^2 + 4 m + 3 values a point) with the scratch of forming and applying it, the estimate's
 // (the interpolation system and the derivative weights). Made whole for n points and an order,
