@@ -134,20 +134,6 @@ struct PyEvaluation {
   throw py::value_error(message);
 }
 
-std::string end_name(flexfit::SearchEnd e) {
-  switch (e) {
-    case flexfit::SearchEnd::minimum:
-      return "minimum";
-    case flexfit::SearchEnd::interpolation:
-      return "interpolation";
-    case flexfit::SearchEnd::polynomial:
-      return "polynomial";
-    case flexfit::SearchEnd::none:
-      break;
-  }
-  return "none";
-}
-
 // A numpy array that owns the vector's values, without copying them.
 py::object numpy_of(std::vector<double>&& values) {
   auto* owned = new std::vector<double>(std::move(values));
@@ -317,7 +303,7 @@ PyFit smooth(const py::object& x_in, const py::object& y_in, const py::object& d
     throw std::runtime_error(e.what());  // RuntimeError
   }
   const bool limits = o.t.has_value();
-  PySearch search{end_name(f->search.end), py::list()};
+  PySearch search{flexfit::search_end_name(f->search.end), py::list()};
   for (const flexfit::Minimum& mm : f->search.other_minima) {
     search.other_minima.append(py::make_tuple(mm.df, mm.criterion, mm.spar));
   }

@@ -99,6 +99,22 @@ enum class SearchEnd {
                   // norder)
 };
 
+// The end's name, as the Python and R packages report it: "none", "minimum", "interpolation" or
+// "polynomial".
+inline const char* search_end_name(SearchEnd end) {
+  switch (end) {
+    case SearchEnd::minimum:
+      return "minimum";
+    case SearchEnd::interpolation:
+      return "interpolation";
+    case SearchEnd::polynomial:
+      return "polynomial";
+    case SearchEnd::none:
+      break;
+  }
+  return "none";
+}
+
 // A local minimum of the criterion: the criterion is (target - DF)^2 for Method::df, GCV for
 // gcv, CV for cv.
 struct Minimum {

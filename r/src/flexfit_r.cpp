@@ -53,20 +53,6 @@ flexfit::Method method_of(const std::string& name) {
   return flexfit::Method::gcv;
 }
 
-const char* end_name(flexfit::SearchEnd end) {
-  switch (end) {
-    case flexfit::SearchEnd::none:
-      return "none";
-    case flexfit::SearchEnd::minimum:
-      return "minimum";
-    case flexfit::SearchEnd::interpolation:
-      return "interpolation";
-    case flexfit::SearchEnd::polynomial:
-      return "polynomial";
-  }
-  return "none";
-}
-
 // How the search ended, and the criterion's other local minima as a data frame, lowest first.
 Rcpp::List search_of(const flexfit::Search& search) {
   const R_xlen_t n = static_cast<R_xlen_t>(search.other_minima.size());
@@ -77,7 +63,7 @@ Rcpp::List search_of(const flexfit::Search& search) {
     criterion[i] = m.criterion;
     spar[i] = m.spar;
   }
-  return Rcpp::List::create(Rcpp::Named("end") = end_name(search.end),
+  return Rcpp::List::create(Rcpp::Named("end") = flexfit::search_end_name(search.end),
                             Rcpp::Named("other_minima") = Rcpp::DataFrame::create(
                                 Rcpp::Named("df") = df, Rcpp::Named("criterion") = criterion,
                                 Rcpp::Named("spar") = spar));

@@ -53,6 +53,7 @@ class Analysis {
 
   const Points& points() const { return points_; }
   int norder() const { return norder_; }
+  int w_exponent() const { return w_exponent_; }
 
   // SMOOTH on the points, method 1 (fixed SPAR), 2 (fixed DF), 3 (GCV) or 4 (CV), the largest
   // DF allowed being n. Returns SMOOTH's code (smoother/smooth.h); after any code but 0 the

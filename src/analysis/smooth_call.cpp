@@ -11,6 +11,7 @@
 #include "analysis/analysis.h"
 #include "analysis/call_errors.h"
 #include "analysis/smoother_messages.h"
+#include "analysis/spline_estimate.h"
 #include "flexfit/flexfit.h"
 #include "math/cancellation.h"
 #include "math/domain_functions.h"
@@ -167,19 +168,11 @@ std::vector<double> copy_of(std::span<const double> v) {
   return std::vector<double>(v.begin(), v.end());
 }
 
-// The values of an analysis that succeeded, in the caller's units (the variance factors too:
-// the points hold them rescaled by 2^w_exponent).
-Fit result_of(const analysis::Analysis& a, const analysis::Criteria& c, const Options& options,
-              int norder, int w_exponent) {
+// The values of an analysis that succeeded, in the caller's units.
+Fit result_of(const analysis::Analysis& a, const analysis::Criteria& c, const Options& options) {
   const bool interpolant = options.estimate == Estimate::interpolant;
-  Fit f;
-  f.x = copy_of(a.points().x);
-  f.y = copy_of(a.points().y);
-  f.counts = copy_of(a.points().counts);
-  f.fitted = copy_of(a.fitted());
-  f.leverages = copy_of(a.leverages());
-  for (double w : a.points().w) f.variance_factors.push_back(std::ldexp(w, -w_exponent));
-  f.spline_spar = a.spline_spar();
+  Fit f = analysis::fit_of(a, c, options.derivative, options.estimate);
+  f.search = search_of(a.search_report());
   if (interpolant) {
     f.estimate = copy_of(a.estimate());
     if (options.t) {
@@ -197,19 +190,7 @@ Fit result_of(const analysis::Analysis& a, const analysis::Criteria& c, const Op
       const math::Fault fault = a.standard_errors(c.cv, f.se);
       if (fault != math::Fault::none) fail("the limits met a domain failure: " + fault_text(fault));
     }
-  }
-  double observations = 0;
-  for (double k : f.counts) observations += k;
-  f.df = c.df;
-  f.spar = c.spar;
-  f.gcv = c.gcv;
-  f.cv = c.cv;
-  f.residual_df = observations - c.df;
-  f.norder = norder;
-  f.derivative = options.derivative;
-  f.search = search_of(a.search_report());
-  f.estimate_kind = options.estimate;
-  if (!interpolant) {
+  } else {
     // The spline's own derivative at the points, its limits of the sampling kind with cv.
     EvaluateOptions e;
     e.t = options.t;
@@ -281,7 +262,7 @@ Fit smooth(std::span<const double> x, std::span<const double> y, const Options& 
         if (!std::isfinite(h)) fail("the limits could not be formed at SPAR " + shown(c.spar));
       }
     }
-    return result_of(a, c, options, norder, w_exponent);
+    return result_of(a, c, options);
   } catch (const math::Cancelled&) {
     throw Cancelled();
   }

@@ -15,8 +15,9 @@ std::vector<double> copy_of(std::span<const double> v) {
   return std::vector<double>(v.begin(), v.end());
 }
 
-// What evaluate reads of a fit, as smooth fills it in.
-Fit fit_of(const Analysis& a, const Criteria& c, int order) {
+}  // namespace
+
+Fit fit_of(const Analysis& a, const Criteria& c, int derivative, Estimate estimate) {
   const Points& p = a.points();
   Fit f;
   f.x = p.x;
@@ -24,7 +25,7 @@ Fit fit_of(const Analysis& a, const Criteria& c, int order) {
   f.counts = p.counts;
   f.fitted = copy_of(a.fitted());
   f.leverages = copy_of(a.leverages());
-  f.variance_factors = p.w;
+  for (double w : p.w) f.variance_factors.push_back(std::ldexp(w, -a.w_exponent()));
   f.spline_spar = a.spline_spar();
   double observations = 0;
   for (double k : p.counts) observations += k;
@@ -34,12 +35,10 @@ Fit fit_of(const Analysis& a, const Criteria& c, int order) {
   f.cv = c.cv;
   f.residual_df = observations - c.df;
   f.norder = a.norder();
-  f.derivative = order;
-  f.estimate_kind = Estimate::spline;
+  f.derivative = derivative;
+  f.estimate_kind = estimate;
   return f;
 }
-
-}  // namespace
 
 SplineAtPoints spline_at_points(const Analysis& a, const Criteria& criteria, int order,
                                 std::optional<double> t) {
@@ -49,7 +48,7 @@ SplineAtPoints spline_at_points(const Analysis& a, const Criteria& criteria, int
                    std::vector<double>(n, t ? kNotANumber : 0.0), std::nullopt};
   if (std::isnan(a.spline_spar())) return s;  // a refused fit
   try {
-    const Fit fit = fit_of(a, criteria, order);
+    const Fit fit = fit_of(a, criteria, order, Estimate::spline);
     EvaluateOptions options;
     options.t = t;
     Evaluation e = evaluate(fit, fit.x, options);

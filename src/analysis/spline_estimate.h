@@ -8,8 +8,15 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "flexfit/flexfit.h"
 
 namespace flexfit::analysis {
+
+// The Fit of an analysis that succeeded, as far as every caller fills it: the points and their
+// variance factors in the caller's units (the analysis holds them rescaled by 2^w_exponent()),
+// the fitted values and leverages, the criteria, the residual DF, and what evaluate reads. The
+// estimate, its limits and the search are the caller's.
+Fit fit_of(const Analysis& a, const Criteria& c, int derivative, Estimate estimate);
 
 struct SplineAtPoints {
   std::vector<double> estimate;     // derivative `order` of the fitted spline at every point
